@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "world/data_stream.h"
+#include "world/name_map.h"
+#include "world/ordered_list.h"
+#include "world/world_types.h"
+
 struct GameState {
     // --- Start-up, options and frame loop -------------------------------------------------
     int screenWidth;     // 640
@@ -88,6 +93,25 @@ struct GameState {
     // Further fields and the game's collections (maps of sprites, sounds, weapons and object
     // kinds; lists of objects, shots, string points and backdrop blocks) are added below by
     // the modules that own them, each in a section of its own.
+
+    // --- World: embedded data, tables, lists ----------------------------------------------
+    const DataStream* dataStream;  // the game data compiled into the program
+    uint32_t dataCursor;           // read position in dataStream
+    NameMap<ObjectType> objectTypes;
+    OrderedList<const ObjectType*> spawnableTypes;  // HOSTILE kinds, table order
+    OrderedList<const ObjectType*> pickupTypes;     // PICKUP kinds, table order
+    int pickupTypeCount;
+    OrderedList<WorldObject> worldObjects;  // ascending x
+    OrderedList<BackdropBlock> backdropBlocks;
+    NameMap<SpriteEntry> sprites;
+    NameMap<WeaponType> weapons;
+    OrderedList<Shot> shots;
+    NameMap<SoundEntry> sounds;
+    OrderedList<StringPoint> stringSegments;  // first point is the anchor under the balloon
+    const WeaponType* currentWeapon;          // the weapon held; null = none
+    int sndPop, sndRec, sndSad, sndWind, sndType, sndWahoo, sndOhh, sndWoo;  // named sounds
+    int runCount;      // runs started since the program started
+    int runStartTime;  // clock value when the current run started
 };
 
 extern GameState game;
