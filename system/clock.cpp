@@ -1,0 +1,25 @@
+#include "system/clock.h"
+
+#include <ctime>
+
+namespace {
+// Whole seconds of the first reading; 0 until then.
+int32_t clockBase = 0;
+}  // namespace
+
+int32_t elapsed_ms() {
+    // A monotonic source, so that a change of the wall clock cannot make time jump or run back.
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    auto seconds = int32_t(ts.tv_sec);
+    if (clockBase == 0) clockBase = seconds;
+    return (seconds - clockBase) * 1000 + int32_t(ts.tv_nsec / 1000000);
+}
+
+void delay_ms(int32_t ms) {
+    if (ms <= 0) return;
+    timespec ts{};
+    ts.tv_sec = ms / 1000;
+    ts.tv_nsec = long(ms % 1000) * 1000000L;
+    nanosleep(&ts, nullptr);
+}

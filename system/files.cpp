@@ -1,0 +1,204 @@
+#include "system/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t BUFFER_SIZE = 4096;
+
+// One open file: the element of the file table, live while stream is set.
+struct FileStream {
+    FILE* stream;
+    unsigned char* buffer;  // null makes reads and writes go straight to the stream
+    int32_t bufferSize;
+    int32_t left;       // writing: free bytes; reading: buffered bytes not handed out
+    int32_t filled;     // reading: valid bytes in the buffer
+    int32_t direction;  // 1: the buffer holds read data; 0: data still to be written
+};
+
+ObjectTable* fileTable = nullptr;
+
+FileStream* find_file(ObjectId number) {
+    return lookup_as<FileStream>(fileTable, number);
+}
+
+void flush(FileStream& f) {
+    if (f.direction != 0 || !f.buffer) return;
+    int32_t pending = f.bufferSize - f.left;
+    if (pending > 0) std::fwrite(f.buffer, 1, size_t(pending), f.stream);
+    f.left = f.bufferSize;
+}
+
+void write_bytes(FileStream& f, const unsigned char* bytes, int32_t n) {
+    if (!f.buffer) {
+        std::fwrite(bytes, 1, size_t(n), f.stream);
+        return;
+    }
+    if (f.direction == 1) {
+        // Give back the read-ahead that was never handed out, so writing starts where the
+        // reader stopped.
+        std::fseek(f.stream, -long(f.left), SEEK_CUR);
+        f.direction = 0;
+        f.left = f.bufferSize;
+    }
+    if (n < f.left) {
+        std::memcpy(f.buffer + (f.bufferSize - f.left), bytes, size_t(n));
+        f.left -= n;
+        return;
+    }
+    flush(f);
+    if (n >= f.bufferSize) {
+        std::fwrite(bytes, 1, size_t(n), f.stream);
+    } else {
+        std::memcpy(f.buffer, bytes, size_t(n));
+        f.left = f.bufferSize - n;
+    }
+}
+
+int32_t read_bytes(FileStream& f, unsigned char* out, int32_t n) {
+    if (!f.buffer) return int32_t(std::fread(out, 1, size_t(n), f.stream));
+    if (f.direction == 0) {
+        flush(f);
+        // stdio needs a flush or a seek between writing and reading the same stream.
+        std::fflush(f.stream);
+        f.direction = 1;
+        f.left = 0;
+        f.filled = 0;
+    }
+    if (f.left >= n) {
+        std::memcpy(out, f.buffer + (f.filled - f.left), size_t(n));
+        f.left -= n;
+        return n;
+    }
+    int32_t given = f.left;
+    std::memcpy(out, f.buffer + (f.filled - f.left), size_t(given));
+    f.left = 0;
+    int32_t rest = n - given;
+    if (rest < f.bufferSize) {
+        f.filled = int32_t(std::fread(f.buffer, 1, size_t(f.bufferSize), f.stream));
+        f.left = f.filled;
+        int32_t take = rest < f.left ? rest : f.left;
+        std::memcpy(out + given, f.buffer, size_t(take));
+        f.left -= take;
+        return given + take;
+    }
+    f.filled = 0;
+    return given + int32_t(std::fread(out + given, 1, size_t(rest), f.stream));
+}
+
+// Pushes back the byte just read, so that the next read starts with it.
+void unread_byte(FileStream& f) {
+    if (f.buffer && f.direction == 1 && f.left < f.filled)
+        f.left++;
+    else
+        std::fseek(f.stream, -1, SEEK_CUR);
+}
+
+ObjectId open_with(ObjectId number, const std::string& path, const char* const* modes) {
+    if (!fileTable) return 0;
+    ObjectId handle = 0;
+    auto* f = obtain_as<FileStream>(fileTable, number, &handle);
+    if (!f) return 0;
+    FILE* stream = nullptr;
+    for (; *modes && !stream; ++modes) stream = std::fopen(path.c_str(), *modes);
+    if (!stream) {
+        release(fileTable, handle);
+        return 0;
+    }
+    f->stream = stream;
+    f->buffer = static_cast<unsigned char*>(std::calloc(1, BUFFER_SIZE));
+    f->bufferSize = f->buffer ? BUFFER_SIZE : 0;
+    f->left = 0;
+    f->filled = 0;
+    f->direction = 1;
+    return number == NEW_OBJECT ? handle : 1;
+}
+
+}  // namespace
+
+void init_files() {
+    if (!fileTable) fileTable = create_table(sizeof(FileStream), 16, close_file);
+}
+
+void end_files() {
+    release_all(fileTable);
+}
+
+ObjectId read_file(ObjectId number, const std::string& path) {
+    static const char* const modes[] = {"r", nullptr};
+    return open_with(number, path, modes);
+}
+
+ObjectId open_file(ObjectId number, const std::string& path) {
+    static const char* const modes[] = {"r+", "w+", nullptr};
+    return open_with(number, path, modes);
+}
+
+ObjectId create_file(ObjectId number, const std::string& path) {
+    static const char* const modes[] = {"w+", nullptr};
+    return open_with(number, path, modes);
+}
+
+void close_file(ObjectId number) {
+    FileStream* f = find_file(number);
+    if (!f) return;
+    flush(*f);
+    std::free(f->buffer);
+    std::fclose(f->stream);
+    release(fileTable, number);
+}
+
+int write_line(ObjectId number, std::string_view text) {
+    FileStream* f = find_file(number);
+    if (!f) return 0;
+    if (!text.empty())
+        write_bytes(*f, reinterpret_cast<const unsigned char*>(text.data()), int32_t(text.size()));
+    const unsigned char lineFeed = '\n';
+    write_bytes(*f, &lineFeed, 1);
+    return int(text.size()) + 1;
+}
+
+std::string read_line(ObjectId number) {
+    std::string line;
+    FileStream* f = find_file(number);
+    if (!f) return line;
+    line.reserve(BUFFER_SIZE);
+    unsigned char c;
+    while (read_bytes(*f, &c, 1) == 1) {
+        if (c == 0 || c == '\n') break;
+        if (c == '\r') {
+            unsigned char next;
+            if (read_bytes(*f, &next, 1) == 1 && next != '\n') unread_byte(*f);
+            break;
+        }
+        line.push_back(char(c));
+    }
+    return line;
+}
+
+int create_directory(const std::string& path) {
+    return mkdir(path.c_str(), 0700) == 0 ? 1 : 0;
+}
+
+int64_t file_size(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return -1;
+    if (S_ISDIR(st.st_mode)) return -2;
+    return int64_t(st.st_size);
+}
+
+int set_current_directory(const std::string& path) {
+    return chdir(path.c_str()) == 0 ? 0 : -1;
+}
+
+std::string path_part(std::string_view path) {
+    if (!path.empty() && path.front() == '"') path.remove_prefix(1);
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, slash + 1));
+}

@@ -1,0 +1,45 @@
+// Numbered text files with a 4096-byte buffer, read and written a line at a time, and the path
+// services: making a directory, a file's size (which also tells whether a path exists and
+// whether it is a directory), changing the working directory and the folder part of a path.
+//
+// Open files live in a numbered-object table: a file is named by a number the caller picks or
+// by the handle returned when it was opened with -1. Lines are written with a line feed; LF,
+// CR LF and CR are all read as line ends, and the last line needs none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "display/registry.h"
+
+// Creates the table of open files. Run once at start-up before any other file call.
+void init_files();
+// Closes every open file.
+void end_files();
+
+// Each open returns the new handle when number is -1, non-zero otherwise, 0 on failure.
+// read_file opens an existing file for reading only.
+ObjectId read_file(ObjectId number, const std::string& path);
+// open_file opens for reading and writing without emptying, creating the file if needed.
+ObjectId open_file(ObjectId number, const std::string& path);
+// create_file creates or empties the file for reading and writing.
+ObjectId create_file(ObjectId number, const std::string& path);
+
+// Writes what is buffered and closes. Numbers that hold no file are ignored.
+void close_file(ObjectId number);
+
+// Writes the text and a line feed; returns the bytes written (text + 1), 0 without a file.
+int write_line(ObjectId number, std::string_view text);
+// The next line without its line end; empty at the end of the file or without a file.
+std::string read_line(ObjectId number);
+
+// 1 if the directory was made (owner-only access), 0 otherwise, also when it exists already.
+int create_directory(const std::string& path);
+// Size in bytes; -1 when the path does not exist or cannot be examined; -2 for a directory.
+int64_t file_size(const std::string& path);
+// 0 on success, -1 on failure.
+int set_current_directory(const std::string& path);
+// Everything up to and including the last "/" (a leading double quote is skipped); empty when
+// there is no "/".
+std::string path_part(std::string_view path);

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "system/files.h"
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_files();
+        char pattern[] = "/tmp/sf-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        end_files();
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string put(const std::string& name, const std::string& bytes) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::string dir;
+};
+
+TEST_F(Files, EveryLineEndIsUnderstood) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb\rc\n", {"a", "b", "c"}}, {"x", {"x"}},   {std::string("a\0b\n", 4), {"a", "b"}},
+        {"\n\nz", {"", "", "z"}},         {"q\r", {"q"}}, {"", {}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        std::string path = put("case" + std::to_string(i++), c.bytes);
+        ASSERT_NE(read_file(0, path), 0);
+        for (const std::string& line : c.lines) EXPECT_EQ(read_line(0), line) << path;
+        EXPECT_EQ(read_line(0), "");  // end of file: empty lines from now on
+        EXPECT_EQ(read_line(0), "");
+        close_file(0);
+    }
+}
+
+TEST_F(Files, CrAtABufferBoundaryPushesBackTheNextByte) {
+    // The CR is the last byte of the first 4096-byte fill; the byte after it comes from the next.
+    std::string first(4095, 'a');
+    std::string path = put("edge", first + "\rb\n" + std::string(5000, 'c'));
+    ASSERT_NE(read_file(0, path), 0);
+    EXPECT_EQ(read_line(0), first);
+    EXPECT_EQ(read_line(0), "b");
+    EXPECT_EQ(read_line(0), std::string(5000, 'c'));
+    EXPECT_EQ(read_line(0), "");
+    close_file(0);
+}
+
+TEST_F(Files, LongLinesAreReadWhole) {
+    std::string longLine(10000, 'L');
+    std::string path = put("long", longLine + "\nshort\n");
+    ASSERT_NE(read_file(0, path), 0);
+    EXPECT_EQ(read_line(0), longLine);
+    EXPECT_EQ(read_line(0), "short");
+    close_file(0);
+}
+
+TEST_F(Files, WrittenLinesEndInALineFeedAndReachTheFileOnClose) {
+    std::string path = dir + "/out.txt";
+    ASSERT_NE(create_file(0, path), 0);
+    EXPECT_EQ(write_line(0, ""), 1);
+    EXPECT_EQ(write_line(0, "12345678"), 9);
+    EXPECT_EQ(write_line(0, "last"), 5);
+    close_file(0);
+    EXPECT_EQ(contents(path), "\n12345678\nlast\n");
+
+    // More than one buffer's worth, including a write larger than the buffer itself.
+    std::string big(5000, 'B');
+    ASSERT_NE(create_file(0, path), 0);
+    for (int i = 0; i < 3; ++i) write_line(0, std::string(3000, char('0' + i)));
+    write_line(0, big);
+    close_file(0);
+    std::string expected;
+    for (int i = 0; i < 3; ++i) expected += std::string(3000, char('0' + i)) + "\n";
+    EXPECT_EQ(contents(path), expected + big + "\n");
+}
+
+TEST_F(Files, ReadingThenWritingContinuesWhereTheReaderStopped) {
+    std::string path = put("rw", "one\ntwo\nthree\n");
+    ASSERT_NE(open_file(0, path), 0);
+    EXPECT_EQ(read_line(0), "one");
+    write_line(0, "TWO");  // overwrites "two\n" in place, not after the read-ahead
+    EXPECT_EQ(read_line(0), "three");
+    close_file(0);
+    EXPECT_EQ(contents(path), "one\nTWO\nthree\n");
+}
+
+TEST_F(Files, OpeningRulesAndHandles) {
+    std::string missing = dir + "/missing.txt";
+    EXPECT_EQ(read_file(0, missing), 0);
+    EXPECT_EQ(file_size(missing), -1);
+    EXPECT_EQ(read_file(-1, missing), 0);
+
+    ASSERT_NE(open_file(0, missing), 0);  // created
+    close_file(0);
+    EXPECT_EQ(file_size(missing), 0);
+
+    std::string kept = put("kept", "keep\n");
+    ASSERT_NE(open_file(0, kept), 0);  // not emptied
+    EXPECT_EQ(read_line(0), "keep");
+    close_file(0);
+
+    ObjectId a = create_file(-1, dir + "/a");
+    ObjectId b = create_file(-1, dir + "/b");
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a < 0 || a >= 16);  // never mistaken for a number
+    write_line(a, "A");
+    write_line(b, "B");
+    close_file(a);
+    close_file(b);
+    EXPECT_EQ(contents(dir + "/a"), "A\n");
+    EXPECT_EQ(contents(dir + "/b"), "B\n");
+
+    // A closed or never-opened number is harmless.
+    EXPECT_EQ(write_line(3, "x"), 0);
+    EXPECT_EQ(read_line(3), "");
+    close_file(3);
+    close_file(-1);
+    EXPECT_EQ(create_file(0, dir + "/no/such/folder/file"), 0);
+}
+
+TEST_F(Files, ReopeningANumberClosesAndFlushesItsFile) {
+    std::string first = dir + "/first";
+    ASSERT_NE(create_file(2, first), 0);
+    write_line(2, "pending");
+    ASSERT_NE(create_file(2, dir + "/second"), 0);
+    EXPECT_EQ(contents(first), "pending\n");
+}
+
+TEST_F(Files, EndFilesFlushesEveryOpenFile) {
+    ASSERT_NE(create_file(0, dir + "/x"), 0);
+    ObjectId h = create_file(-1, dir + "/y");
+    write_line(0, "x");
+    write_line(h, "y");
+    end_files();
+    EXPECT_EQ(contents(dir + "/x"), "x\n");
+    EXPECT_EQ(contents(dir + "/y"), "y\n");
+    EXPECT_EQ(write_line(0, "gone"), 0);
+}
+
+TEST_F(Files, PathServices) {
+    EXPECT_EQ(file_size("."), -2);
+    EXPECT_EQ(file_size(put("three", "abc")), 3);
+
+    std::string sub = dir + "/sub";
+    EXPECT_EQ(create_directory(sub), 1);
+    struct stat st {};
+    ASSERT_EQ(stat(sub.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(create_directory(sub), 0);  // exists already
+    EXPECT_EQ(file_size(sub), -2);
+
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    EXPECT_EQ(set_current_directory(sub), 0);
+    EXPECT_EQ(file_size("../three"), 3);
+    EXPECT_EQ(set_current_directory(dir + "/nowhere"), -1);
+    EXPECT_EQ(set_current_directory(before), 0);
+
+    EXPECT_EQ(path_part("/a/b/prog"), "/a/b/");
+    EXPECT_EQ(path_part("prog"), "");
+    EXPECT_EQ(path_part(""), "");
+    EXPECT_EQ(path_part("\"/a/b c/d"), "/a/b c/");
+    EXPECT_EQ(path_part("/"), "/");
+}
+
+}  // namespace

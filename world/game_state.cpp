@@ -1,0 +1,7 @@
+#include "world/game_state.h"
+
+GameState game;
+
+void clear_game_state() {
+    game = GameState{};
+}
