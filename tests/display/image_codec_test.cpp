@@ -1,0 +1,314 @@
+// Image decoders and the PNG encoder on fixture files made by tests/display/fixtures/
+// make_fixtures.sh, plus damaged data built in the tests themselves.
+#include "display/image_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes fixture(const std::string& name) {
+    Bytes data = read_file(std::string(SF_SOURCE_DIR) + "/tests/display/fixtures/" + name);
+    EXPECT_FALSE(data.empty()) << name;
+    return data;
+}
+
+class ImageCodec : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_image_decoding();
+        register_bmp_decoder();
+        register_png_decoder();
+        register_png_decoder();  // a second registration is ignored
+        register_png_encoder();
+    }
+
+    struct Decoded {
+        int opened = 0;
+        int result = 0;
+        int width = 0, height = 0, depth = 0;
+        Bytes pixels;  // tightly packed
+    };
+
+    static Decoded decode(const Bytes& data, int flags = 0) {
+        Decoded d;
+        d.opened = open_image_data(data.data(), data.size());
+        if (d.opened == 0) return d;
+        d.width = image_width();
+        d.height = image_height();
+        d.depth = image_depth();
+        const int pitch = d.width * d.depth / 8;
+        d.pixels.assign(static_cast<size_t>(pitch) * d.height, 0);
+        d.result = decode_image(d.pixels.data(), pitch, flags);
+        return d;
+    }
+};
+
+TEST_F(ImageCodec, PngColourTypesAndDepths) {
+    const Bytes picture = fixture("picture.rgb");
+    struct Case {
+        const char* file;
+        int depth;
+        bool sameRgb;  // RGB bytes equal the reference picture
+    };
+    const Case cases[] = {
+        {"picture.png", 24, true}, {"rgb16.png", 24, true}, {"palette_trns.png", 32, true},
+        {"rgba.png", 32, true},    {"grey.png", 24, false}, {"grey_alpha.png", 32, false},
+        {"mono.png", 24, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Decoded d = decode(fixture(c.file));
+        ASSERT_EQ(d.opened, 1);
+        EXPECT_EQ(d.result, 1);
+        EXPECT_EQ(d.width, 5);
+        EXPECT_EQ(d.height, 3);
+        EXPECT_EQ(d.depth, c.depth);
+        const int bpp = c.depth / 8;
+        for (int i = 0; i < 15; ++i) {
+            const uint8_t* px = &d.pixels[static_cast<size_t>(i) * bpp];
+            if (c.sameRgb) {
+                EXPECT_EQ(px[0], picture[3 * i]) << "pixel " << i;
+                EXPECT_EQ(px[1], picture[3 * i + 1]) << "pixel " << i;
+                EXPECT_EQ(px[2], picture[3 * i + 2]) << "pixel " << i;
+            } else {
+                EXPECT_EQ(px[0], px[1]) << "grey widened to RGB, pixel " << i;
+                EXPECT_EQ(px[1], px[2]) << "grey widened to RGB, pixel " << i;
+            }
+        }
+    }
+    // Transparency chunk to alpha: the black pixels (0 and 10) of the palette file are clear.
+    const Decoded trns = decode(fixture("palette_trns.png"));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(trns.pixels[4 * i + 3], (i == 4 || i == 10) ? 0 : 255) << "pixel " << i;
+    // A 1-bit grey file expands to 0 and 255.
+    const Decoded mono = decode(fixture("mono.png"));
+    for (int i = 0; i < 15; ++i) {
+        const uint8_t v = mono.pixels[3 * i];
+        EXPECT_TRUE(v == 0 || v == 255) << "pixel " << i;
+    }
+    EXPECT_EQ(mono.pixels[3 * 1], 255);  // bright green is above the threshold
+    EXPECT_EQ(mono.pixels[3 * 4], 0);    // black
+}
+
+TEST_F(ImageCodec, InterlacedEqualsItsPlainTwinAndRowsCanComeBottomFirst) {
+    const Decoded plain = decode(fixture("plain.png"));
+    const Decoded interlaced = decode(fixture("interlaced.png"));
+    ASSERT_EQ(plain.result, 1);
+    ASSERT_EQ(interlaced.result, 1);
+    EXPECT_EQ(plain.width, 37);
+    EXPECT_EQ(interlaced.pixels, plain.pixels);
+
+    const Decoded flipped = decode(fixture("interlaced.png"), IMAGE_BOTTOM_UP);
+    const size_t pitch = 37 * 3;
+    for (int y = 0; y < 21; ++y) {
+        EXPECT_TRUE(std::equal(flipped.pixels.begin() + y * pitch,
+                               flipped.pixels.begin() + (y + 1) * pitch,
+                               plain.pixels.begin() + (20 - y) * pitch))
+            << "row " << y;
+    }
+}
+
+TEST_F(ImageCodec, EveryBmpBitCountGivesThePictureTopRowFirst) {
+    const Bytes picture = fixture("picture.rgb");
+    for (const char* file : {"picture24.bmp", "picture32.bmp", "picture16.bmp", "picture8.bmp",
+                             "picture8rle.bmp", "picture4.bmp"}) {
+        SCOPED_TRACE(file);
+        // Bottom-first is asked for and ignored: BMP rows always come top first.
+        const Decoded d = decode(fixture(file), IMAGE_BOTTOM_UP);
+        ASSERT_EQ(d.opened, 1);
+        EXPECT_EQ(d.result, 1);
+        EXPECT_EQ(d.depth, 24);
+        EXPECT_EQ(d.pixels, picture);
+    }
+    // 1 bit: the same black and white as the PNG made from the same threshold.
+    const Decoded bmp = decode(fixture("mono.bmp"));
+    const Decoded png = decode(fixture("mono.png"));
+    ASSERT_EQ(bmp.result, 1);
+    EXPECT_EQ(bmp.pixels, png.pixels);
+}
+
+// A 2 x 2 1-bit BMP, 40-byte header, with a palette of dark red (0) and light blue (1).
+Bytes mono_bmp_with_palette() {
+    Bytes b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0,
+               2,   0,   0,  0, 2, 0, 0, 0, 1, 0, 1,  0, 0, 0, 0,  0, 0, 0};
+    b.resize(54, 0);
+    const uint8_t palette[8] = {0, 0, 128, 0, 248, 128, 128, 0};  // B, G, R, X
+    b.insert(b.end(), palette, palette + 8);
+    const uint8_t rows[8] = {0x40, 0, 0, 0, 0x80, 0, 0, 0};  // bottom: 0 1, top: 1 0
+    b.insert(b.end(), rows, rows + 8);
+    return b;
+}
+
+TEST_F(ImageCodec, MonochromeBmpUsesItsPalette) {
+    const Decoded d = decode(mono_bmp_with_palette());
+    ASSERT_EQ(d.result, 1);
+    const Bytes expected = {128, 128, 248, 128, 0,   0,  // top row: 1 0
+                            128, 0,   0,   128, 128, 248};
+    EXPECT_EQ(d.pixels, expected);
+}
+
+TEST_F(ImageCodec, DamagedBmpIsRefusedOrStopsInsideItsData) {
+    const Bytes good = fixture("picture24.bmp");
+    auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+        Bytes b = good;
+        for (uint8_t v : bytes) b[at++] = v;
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes data;
+    };
+    const Case refused[] = {
+        {"reserved field set", with(6, {1})},
+        {"pixel offset past the end", with(10, {0x00, 0x10, 0, 0})},
+        {"rows past the end", Bytes(good.begin(), good.end() - 1)},
+        {"header only", Bytes(good.begin(), good.begin() + 54)},
+        {"zero width", with(18, {0, 0, 0, 0})},
+        {"zero height", with(22, {0, 0, 0, 0})},
+        {"huge height", with(22, {0, 0, 0, 0x10})},
+        {"bit count 7", with(28, {7, 0})},
+        {"4-bit run-length coding", with(28, {4, 0, 0, 0, 2, 0})},
+        {"info header size past the end", with(14, {0xFF, 0xFF, 0, 0})},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(open_image_data(c.data.data(), c.data.size()), 0);
+    }
+
+    // Run-length data cut off in the middle of a literal run: the decode stops at the end of
+    // the data and reports the failure; what was decoded before stays.
+    Bytes rle = fixture("picture8rle.bmp");
+    const size_t offset = rle[10] | rle[11] << 8;
+    Bytes cut(rle.begin(), rle.begin() + static_cast<long>(offset) + 3);
+    const Decoded d = decode(cut);
+    ASSERT_EQ(d.opened, 1);
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.pixels.size(), 45u);
+
+    // A run longer than the row and a delta far past the image are cut, not written outside.
+    Bytes runs(rle.begin(), rle.begin() + static_cast<long>(offset));
+    for (uint8_t v : {255, 1, 0, 2, 200, 200, 0, 1}) runs.push_back(v);
+    const Decoded r = decode(runs);
+    EXPECT_EQ(r.result, 1);
+}
+
+TEST_F(ImageCodec, DamagedPngIsRefusedOrKeepsItsGoodRows) {
+    const Bytes good = fixture("plain.png");
+    EXPECT_EQ(open_image_data(good.data(), 7), 0) << "shorter than the signature";
+    EXPECT_EQ(open_image_data(good.data(), 30), 0) << "header cut short";
+    Bytes badCrc = good;
+    badCrc[29] ^= 0xFF;  // IHDR checksum
+    EXPECT_EQ(open_image_data(badCrc.data(), badCrc.size()), 0);
+    EXPECT_EQ(open_image_data(good.data(), 0), 0);
+    EXPECT_EQ(open_image_data(nullptr, 100), 0);
+
+    // Header intact, image data cut: opens with its size, decoding fails.
+    const Decoded cut = decode(Bytes(good.begin(), good.begin() + good.size() / 2));
+    ASSERT_EQ(cut.opened, 1);
+    EXPECT_EQ(cut.width, 37);
+    EXPECT_EQ(cut.result, 0);
+
+    // Random bytes, and random damage after a good signature, never crash.
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 200; ++round) {
+        Bytes noise(static_cast<size_t>(rng() % 400));
+        for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+        if (round % 2 == 0 && noise.size() > 8)
+            std::copy(good.begin(), good.begin() + 8, noise.begin());
+        if (round % 3 == 0 && noise.size() > 2) noise[0] = 'B', noise[1] = 'M';
+        decode(noise);
+        Bytes mangled = good;
+        for (int i = 0; i < 4; ++i)
+            mangled[8 + rng() % (mangled.size() - 8)] = static_cast<uint8_t>(rng());
+        decode(mangled);
+    }
+}
+
+// Reads a PNG back with ImageMagick, an independent reader: raw RGB rows, top first.
+Bytes read_with_imagemagick(const std::string& path) {
+    const std::string command = "convert '" + path + "' -depth 8 rgb:-";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    Bytes out;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
+    pclose(pipe);
+    return out;
+}
+
+TEST_F(ImageCodec, SavedPngIsPlainRgbWithTheLastBufferRowOnTop) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "sf_codec_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "shot.png").string();
+
+    // 7 x 3 pixels stored bottom row first with padded rows of 24 bytes.
+    const int width = 7, height = 3, pitch = 24;
+    Bytes rows(static_cast<size_t>(pitch) * height, 0xEE);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                rows[static_cast<size_t>(y) * pitch + 3 * x + c] =
+                    static_cast<uint8_t>(y * 80 + x * 10 + c);
+    ASSERT_EQ(save_image(path.c_str(), rows.data(), PNG_FORMAT_TAG, width, height, pitch, 24,
+                         IMAGE_BOTTOM_UP, 7, 24),
+              1);
+
+    const Bytes file = read_file(path);
+    ASSERT_GT(file.size(), 33u);
+    EXPECT_EQ(file[24], 8) << "bit depth";
+    EXPECT_EQ(file[25], 2) << "colour type RGB";
+    EXPECT_EQ(file[28], 0) << "not interlaced";
+
+    const Bytes back = read_with_imagemagick(path);
+    ASSERT_EQ(back.size(), static_cast<size_t>(width * height * 3));
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < width * 3; ++i)
+            EXPECT_EQ(back[static_cast<size_t>(y) * width * 3 + i],
+                      rows[static_cast<size_t>(height - 1 - y) * pitch + i]);
+
+    // Our own decoder agrees.
+    const Decoded d = decode(file);
+    EXPECT_EQ(d.pixels, back);
+
+    const std::string other = (dir / "other.png").string();
+    std::filesystem::remove(other);
+    EXPECT_EQ(save_image(other.c_str(), rows.data(), 0x504D42, width, height, pitch, 24, 2, 7, 24),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(save_image((dir / "missing" / "x.png").c_str(), rows.data(), PNG_FORMAT_TAG, width,
+                         height, pitch, 24, 2, 7, 24),
+              0);
+    EXPECT_EQ(save_image("", rows.data(), PNG_FORMAT_TAG, width, height, pitch, 24, 2, 7, 24), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ImageCodec, DecodersAreTriedInRegistrationOrder) {
+    // Without any decoder nothing opens; with BMP only, a PNG is refused.
+    const Bytes png = fixture("picture.png");
+    init_image_decoding();
+    EXPECT_EQ(open_image_data(png.data(), png.size()), 0);
+    register_bmp_decoder();
+    EXPECT_EQ(open_image_data(png.data(), png.size()), 0);
+    register_png_decoder();
+    EXPECT_EQ(open_image_data(png.data(), png.size()), 1);
+    close_image();
+}
+
+}  // namespace
