@@ -1,0 +1,150 @@
+#include "input/joystick.h"
+
+#include <vector>
+
+#include "display/registry.h"
+
+namespace {
+
+ObjectTable* joysticks = nullptr;
+
+// The table's release function: lets go of the device, then of the record.
+void release_joystick(ObjectId id) {
+    if (auto* state = lookup_as<JoystickState>(joysticks, id)) hid_close_device(state->device);
+    release(joysticks, id);
+}
+
+JoystickState* find(int n) {
+    return joysticks ? lookup_as<JoystickState>(joysticks, n) : nullptr;
+}
+
+// A raw value above the maximum of a range that starts below zero is a negative number that the
+// device reported without its sign.
+int32_t signed_value(const HidElement& e) {
+    if (e.logicalMin < 0 && e.value > e.logicalMax)
+        return static_cast<int32_t>(static_cast<int64_t>(e.value) + e.logicalMin - e.logicalMax -
+                                    1);
+    return e.value;
+}
+
+// The hat position as x and y steps, y growing downward. False when released.
+bool hat_direction(int32_t value, int& dx, int& dy) {
+    static const int xs[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static const int ys[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    if (value < 0 || value > 7) return false;
+    dx = xs[value];
+    dy = ys[value];
+    return true;
+}
+
+// Full deflection (or the centre) of an axis in its range; an axis the device lacks gets the
+// usual 16-bit range.
+void deflect(int32_t& v, int32_t& min, int32_t& max, int step) {
+    if (min >= max) {
+        min = -32768;
+        max = 32767;
+    }
+    v = step < 0 ? min : step > 0 ? max : static_cast<int32_t>((int64_t{min} + max) / 2);
+}
+
+}  // namespace
+
+bool is_joystick_device(int usagePage, int usage) {
+    return usagePage == HID_PAGE_GENERIC_DESKTOP && usage != HID_USAGE_MOUSE &&
+           usage != HID_USAGE_KEYBOARD;
+}
+
+int axis_direction(int32_t value, int32_t min, int32_t max) {
+    if (min >= max) return 0;
+    const int32_t lo = min / 2, hi = max / 2;  // integer halves, truncated toward zero
+    if (value <= lo) return -1;
+    if (value >= hi) return 1;
+    return 0;
+}
+
+void apply_joystick_elements(JoystickState& state, std::span<const HidElement> elements) {
+    bool hatPressed = false;
+    int hatX = 0, hatY = 0;
+    for (const HidElement& e : elements) {
+        if (e.usagePage == HID_PAGE_GENERIC_DESKTOP && e.usage == HID_USAGE_X) {
+            state.x = signed_value(e);
+            state.xMin = e.logicalMin;
+            state.xMax = e.logicalMax;
+        } else if (e.usagePage == HID_PAGE_GENERIC_DESKTOP && e.usage == HID_USAGE_Y) {
+            state.y = signed_value(e);
+            state.yMin = e.logicalMin;
+            state.yMax = e.logicalMax;
+        } else if (e.usagePage == HID_PAGE_BUTTON && e.usage >= 1 && e.usage <= 32) {
+            state.buttons[e.usage - 1] = static_cast<uint8_t>(e.value);
+        } else if (e.usagePage == HID_PAGE_GENERIC_DESKTOP && e.usage == HID_USAGE_HAT_SWITCH) {
+            int dx = 0, dy = 0;
+            if (hat_direction(e.value - e.logicalMin, dx, dy)) {
+                hatPressed = true;
+                hatX = dx;
+                hatY = dy;
+            }
+        }
+    }
+    if (hatPressed) {
+        deflect(state.x, state.xMin, state.xMax, hatX);
+        deflect(state.y, state.yMin, state.yMax, hatY);
+    }
+}
+
+int examine_joysticks() {
+    if (joysticks)
+        release_all(joysticks);
+    else
+        joysticks = create_table(sizeof(JoystickState), 16, release_joystick);
+    if (!joysticks) return 0;
+
+    std::vector<HidDeviceEntry> devices;
+    if (!hid_device_list(devices)) return 0;
+    int count = 0;
+    for (const HidDeviceEntry& d : devices) {
+        if (d.device == 0 || !hid_device_valid(d.device)) break;
+        if (!is_joystick_device(d.usagePage, d.usage)) continue;
+        auto* state = obtain_as<JoystickState>(joysticks, count);
+        if (!state) break;
+        *state = JoystickState{};
+        state->device = d.device;
+        ++count;
+    }
+    // Devices opened for the list but not kept as joysticks are let go again.
+    for (const HidDeviceEntry& d : devices) {
+        bool kept = false;
+        for (int i = 0; i < count && !kept; ++i) kept = find(i)->device == d.device;
+        if (!kept && d.device != 0) hid_close_device(d.device);
+    }
+    return count;
+}
+
+int read_joystick(int n) {
+    JoystickState* state = find(n);
+    if (!state || !hid_device_valid(state->device)) return 0;
+    std::vector<HidElement> elements;
+    hid_read_elements(state->device, elements);
+    apply_joystick_elements(*state, elements);
+    return 1;
+}
+
+int joystick_x(int n) {
+    const JoystickState* s = find(n);
+    return s ? axis_direction(s->x, s->xMin, s->xMax) : 0;
+}
+
+int joystick_y(int n) {
+    const JoystickState* s = find(n);
+    return s ? axis_direction(s->y, s->yMin, s->yMax) : 0;
+}
+
+int joystick_button(int n, int button) {
+    const JoystickState* s = find(n);
+    if (!s || button < 1 || button > 32) return 0;
+    return s->buttons[button - 1];
+}
+
+void end_joysticks() {
+    if (joysticks) release_all(joysticks);
+    hid_shutdown();
+}

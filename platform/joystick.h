@@ -1,0 +1,62 @@
+// Game pads seen the way USB HID describes them, over SDL's joystick API: a device list with each
+// device's primary usage page and usage, and per device a list of input elements with usage page,
+// usage, logical range and current value. SDL axis 0 is X (usage 0x30), axis 1 is Y (0x31), the
+// rest follow from Z (0x32); SDL buttons 0..31 are buttons 1..32 (page 9); each hat is a hat
+// switch (usage 0x39, logical range 0..7 clockwise from up, 8 when released).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A device reference: never 0.
+using HidDevice = int32_t;
+
+inline constexpr int HID_PAGE_GENERIC_DESKTOP = 1;
+inline constexpr int HID_PAGE_BUTTON = 9;
+inline constexpr int HID_USAGE_MOUSE = 2;
+inline constexpr int HID_USAGE_JOYSTICK = 4;
+inline constexpr int HID_USAGE_GAMEPAD = 5;
+inline constexpr int HID_USAGE_KEYBOARD = 6;
+inline constexpr int HID_USAGE_X = 0x30;
+inline constexpr int HID_USAGE_Y = 0x31;
+inline constexpr int HID_USAGE_HAT_SWITCH = 0x39;
+inline constexpr int32_t HID_HAT_RELEASED = 8;
+
+struct HidDeviceEntry {
+    HidDevice device;  // 0 when the device could not be opened
+    int usagePage;
+    int usage;
+};
+
+struct HidElement {
+    int usagePage;
+    int usage;
+    int32_t logicalMin, logicalMax;
+    int32_t value;
+};
+
+// Opens every attached device and lists it in the platform's order. False when there is no
+// device list at all (the joystick service could not start).
+bool hid_device_list(std::vector<HidDeviceEntry>& devices);
+
+// Whether the device is still attached.
+bool hid_device_valid(HidDevice device);
+
+// The device's input elements with their values read now.
+void hid_read_elements(HidDevice device, std::vector<HidElement>& elements);
+
+// Gives up this program's hold on the device.
+void hid_close_device(HidDevice device);
+
+// Ends the joystick service once no device is open any more.
+void hid_shutdown();
+
+// --- Software pads -----------------------------------------------------------------------------
+// A pad that exists only in this program (SDL's virtual joystick), for tests and demos. Attach
+// returns a pad number for the setters, or 0 when none could be made. Values are SDL's: axes
+// -32768..32767, buttons 0 or 1, hats as the hat switch positions above.
+int hid_attach_virtual_pad(int axes, int buttons, int hats);
+void hid_set_virtual_axis(int pad, int axis, int32_t value);
+void hid_set_virtual_button(int pad, int button, int pressed);
+void hid_set_virtual_hat(int pad, int hat, int32_t position);
+void hid_detach_virtual_pad(int pad);
