@@ -1,0 +1,36 @@
+#include "audio/audio_startup.h"
+
+#include <sys/stat.h>
+
+#include "audio/mixer.h"
+#include "audio/ogg_decoder.h"
+#include "audio/sound.h"
+
+namespace {
+
+constexpr const char* EOG_PATH = "./hearm/eog.ogg";
+constexpr const char* THEME_PATH = "./hearm/theme.ogg";
+
+bool has_content(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && info.st_size > 0;
+}
+
+}  // namespace
+
+const char* choose_music_path() {
+    return has_content(EOG_PATH) ? EOG_PATH : THEME_PATH;
+}
+
+AudioStart start_audio() {
+    AudioStart result{0, 0, 0, MUSIC_LENGTH_THEME};
+    if (!init_sound()) return result;
+    result.audioAvailable = 1;
+    enable_ogg_decoder();
+    result.soundOn = 1;
+    result.musicOn = 1;
+    const char* music = choose_music_path();
+    if (music == EOG_PATH) result.musicLength = MUSIC_LENGTH_EOG;
+    load_sound(MUSIC_SOUND, music);
+    return result;
+}

@@ -1,0 +1,25 @@
+// The game's sound start-up: open the output, register the Ogg decoder and load the music as
+// sound number 0, whole into memory. No audio device is not a failure: the game then runs
+// silently with every flag 0.
+#pragma once
+
+#include "display/registry.h"
+
+inline constexpr ObjectId MUSIC_SOUND = 0;
+inline constexpr int MUSIC_LENGTH_THEME = 96050;  // ms, ./hearm/theme.ogg
+inline constexpr int MUSIC_LENGTH_EOG = 205000;   // ms, ./hearm/eog.ogg
+
+struct AudioStart {
+    int audioAvailable;  // 1 when the output opened
+    int soundOn;         // 1 when the output opened
+    int musicOn;         // 1 when the output opened
+    int musicLength;     // the loop length of the chosen track in ms
+};
+
+// Paths are relative to the current folder (the game's data folder). "./hearm/eog.ogg" is the
+// music when it exists and is not empty, else "./hearm/theme.ogg". A failed music load is
+// ignored: the game runs on without music.
+AudioStart start_audio();
+
+// The music path start_audio picks.
+const char* choose_music_path();

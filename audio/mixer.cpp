@@ -1,0 +1,231 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "audio/sound.h"
+#include "platform/audio_output.h"
+
+namespace {
+
+constexpr uint64_t make_state(uint32_t generation, int32_t remaining) {
+    return uint64_t(generation) << 32 | uint32_t(remaining);
+}
+constexpr uint32_t state_generation(uint64_t state) {
+    return uint32_t(state >> 32);
+}
+constexpr int32_t state_remaining(uint64_t state) {
+    return int32_t(uint32_t(state));
+}
+
+struct RetiredBlock {
+    void* block;
+    uint64_t epoch;  // render epoch when it was retired
+};
+
+struct SoundSystem {
+    bool on = false;
+    ObjectTable* table = nullptr;
+    Voice voices[VOICE_COUNT]{};
+    // Incremented on entry to and on exit from every render: odd while a buffer is mixed.
+    std::atomic<uint64_t> renderEpoch{0};
+    std::atomic<uint64_t> buffers{0};
+    std::vector<RetiredBlock> retired;  // main thread only
+};
+
+SoundSystem sys;
+
+void render_callback(void*, uint8_t* buffer, int byteCount) {
+    render_voices(buffer, byteCount);
+}
+
+inline int16_t load_sample(const uint8_t* p) {
+    return int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+}
+
+inline void store_sample(uint8_t* p, int value) {
+    auto u = uint16_t(int16_t(value));
+    p[0] = uint8_t(u);
+    p[1] = uint8_t(u >> 8);
+}
+
+void free_retired(bool everything) {
+    uint64_t now = sys.renderEpoch.load();
+    std::erase_if(sys.retired, [&](const RetiredBlock& r) {
+        // An even epoch at retirement means no render was running: every later render starts
+        // after the voice was stopped and cannot see the block. An odd one means one was
+        // running; once the epoch has moved on, that render is over.
+        bool safe = everything || (r.epoch % 2 == 0) || now != r.epoch;
+        if (safe) std::free(r.block);
+        return safe;
+    });
+}
+
+}  // namespace
+
+int32_t voice_remaining(const Voice& voice) {
+    return state_remaining(voice.state.load());
+}
+
+const uint8_t* voice_position(const Voice& voice) {
+    int32_t remaining = voice_remaining(voice);
+    if (remaining == 0) return nullptr;
+    return voice.data.load(std::memory_order_relaxed) +
+           (voice.length.load(std::memory_order_relaxed) - remaining);
+}
+
+void voice_prepare(Voice& voice, const uint8_t* data, int32_t length, int32_t volume, bool loop,
+                   uint32_t playFlags) {
+    // A new generation with nothing to play first: a render that is reading the old fields
+    // right now sees the state change and drops what it read.
+    uint64_t old = voice.state.load();
+    voice.state.store(make_state(state_generation(old) + 1, 0));
+    std::atomic_thread_fence(std::memory_order_release);
+    voice.data.store(data, std::memory_order_relaxed);
+    voice.length.store(std::max(length, 0) & ~1, std::memory_order_relaxed);
+    voice.volume.store(std::clamp(volume, 0, 100), std::memory_order_relaxed);
+    voice.loop.store(loop ? 1 : 0, std::memory_order_relaxed);
+    voice.playFlags.store(playFlags, std::memory_order_relaxed);
+}
+
+void voice_publish(Voice& voice, int32_t remaining) {
+    uint64_t old = voice.state.load();
+    int32_t length = voice.length.load(std::memory_order_relaxed);
+    voice.state.store(make_state(state_generation(old) + 1, std::clamp(remaining, 0, length)));
+}
+
+void voice_start(Voice& voice, const uint8_t* data, int32_t length, int32_t volume, bool loop,
+                 uint32_t playFlags) {
+    voice_prepare(voice, data, length, volume, loop, playFlags);
+    voice_publish(voice, length);
+}
+
+void voice_stop(Voice& voice) {
+    uint64_t old = voice.state.load();
+    voice.state.store(make_state(state_generation(old) + 1, 0));
+}
+
+void mix_samples(uint8_t* destination, const uint8_t* source, int byteCount, int f) {
+    if (f == 0 || byteCount <= 0) return;
+    int samples = byteCount / 2;
+    for (int i = 0; i < samples; ++i) {
+        int s = load_sample(source + 2 * i);
+        int v = s * f / 128;
+        int t = v + load_sample(destination + 2 * i);
+        store_sample(destination + 2 * i, std::clamp(t, -32768, 32767));
+    }
+}
+
+void render_voice_table(Voice* voices, int count, uint8_t* buffer, int byteCount) {
+    std::memset(buffer, 0, size_t(std::max(byteCount, 0)));
+    for (int i = 0; i < count; ++i) {
+        Voice& v = voices[i];
+        // A writer can change the voice between our reads; then the state differs afterwards
+        // and the voice is read again. A voice changing that often is skipped for this buffer.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            uint64_t seen = v.state.load();
+            int32_t remaining = state_remaining(seen);
+            if (remaining <= 0) break;
+            const uint8_t* data = v.data.load(std::memory_order_relaxed);
+            int32_t length = v.length.load(std::memory_order_relaxed);
+            bool loop = v.loop.load(std::memory_order_relaxed) != 0;
+            // Pairs with the refill thread's release after it wrote a half of a stream's ring.
+            (void)v.ringFills.load(std::memory_order_acquire);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (v.state.load(std::memory_order_relaxed) != seen) continue;
+            if (!data || remaining > length) break;  // never read outside the data
+
+            int f = volume_factor(std::clamp(v.volume.load(std::memory_order_relaxed), 0, 100));
+            int n = std::min(byteCount, remaining);
+            mix_samples(buffer, data + (length - remaining), n, f);
+            int32_t left = remaining - n;
+            if (loop && left == 0) {
+                // Wrap inside this buffer. A loop shorter than the rest of the buffer is played
+                // as often as it takes to fill it; the data is never read past its length.
+                int done = n;
+                left = length;
+                while (done < byteCount) {
+                    int m = std::min(byteCount - done, left);
+                    mix_samples(buffer + done, data + (length - left), m, f);
+                    done += m;
+                    left -= m;
+                    if (left == 0) left = length;
+                }
+            }
+            // Lost only when the main thread stopped or restarted the voice meanwhile: its
+            // change stands, and this buffer was the last one mixed from the old state.
+            v.state.compare_exchange_strong(seen, make_state(state_generation(seen), left));
+            break;
+        }
+    }
+}
+
+int render_voices(uint8_t* buffer, int byteCount) {
+    sys.renderEpoch.fetch_add(1);
+    render_voice_table(sys.voices, VOICE_COUNT, buffer, byteCount);
+    sys.buffers.fetch_add(1, std::memory_order_relaxed);
+    sys.renderEpoch.fetch_add(1);
+    return 0;
+}
+
+ObjectTable* init_sound() {
+    if (sys.on) return sys.table;
+    for (Voice& v : sys.voices) {
+        v.state.store(0);
+        v.sound = 0;
+        v.decoder = nullptr;
+        v.refillRunning.store(0);
+        v.streamActive.store(0);
+    }
+    ObjectTable* table = create_table(int(sizeof(SoundEffect)), 64, free_sound);
+    if (!table) return sys.table;
+    sys.buffers.store(0);
+    if (!audio_output_open(render_callback, nullptr)) {
+        destroy_table(table);
+        return sys.table;
+    }
+    sys.table = table;
+    sys.on = true;
+    return table;
+}
+
+void end_sound() {
+    if (!sys.on) return;
+    audio_output_close();
+    // The audio thread has ended: releasing the sounds stops their voices, ends any refill
+    // thread, and the sample memory can go at once.
+    release_all(sys.table);
+    free_retired(true);
+    destroy_table(sys.table);
+    sys.table = nullptr;
+    sys.on = false;
+}
+
+int sound_system_on() {
+    return sys.on ? 1 : 0;
+}
+ObjectTable* sound_table() {
+    return sys.table;
+}
+Voice* voice_table() {
+    return sys.voices;
+}
+uint64_t rendered_buffers() {
+    return sys.buffers.load(std::memory_order_relaxed);
+}
+
+void retire_sample_memory(void* block) {
+    if (!block) return;
+    if (!audio_output_is_open()) {
+        std::free(block);
+        return;
+    }
+    sys.retired.push_back({block, sys.renderEpoch.load()});
+    free_retired(false);
+}
+
+void collect_retired_memory() {
+    free_retired(false);
+}

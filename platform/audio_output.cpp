@@ -1,0 +1,73 @@
+#include "platform/audio_output.h"
+
+#include <SDL.h>
+
+namespace {
+
+struct Output {
+    SDL_AudioDeviceID device = 0;
+    AudioRenderFn render = nullptr;
+    void* context = nullptr;
+};
+
+Output output;
+
+void sdl_callback(void* userdata, Uint8* stream, int len) {
+    auto* out = static_cast<Output*>(userdata);
+    out->render(out->context, stream, len);
+}
+
+}  // namespace
+
+int audio_output_open(AudioRenderFn render, void* context) {
+    if (output.device != 0 || render == nullptr) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+
+    output.render = render;
+    output.context = context;
+
+    SDL_AudioSpec want{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_S16LSB;
+    want.channels = AUDIO_CHANNELS;
+    want.samples = 1024;
+    want.callback = sdl_callback;
+    want.userdata = &output;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the device really wants, so the callback
+    // always sees the output format.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        output = Output{};
+        return 0;
+    }
+    output.device = device;
+    SDL_PauseAudioDevice(device, 0);
+    return 1;
+}
+
+void audio_output_close() {
+    if (output.device == 0) return;
+    SDL_PauseAudioDevice(output.device, 1);
+    SDL_CloseAudioDevice(output.device);  // waits for the audio thread to end
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    output = Output{};
+}
+
+int audio_output_is_open() {
+    return output.device != 0;
+}
+
+void audio_output_lock() {
+    if (output.device != 0) SDL_LockAudioDevice(output.device);
+}
+
+void audio_output_unlock() {
+    if (output.device != 0) SDL_UnlockAudioDevice(output.device);
+}
+
+void audio_output_reference_mix(uint8_t* destination, const uint8_t* source, int byteCount,
+                                int volume) {
+    SDL_MixAudioFormat(destination, source, AUDIO_S16LSB, Uint32(byteCount), volume);
+}
