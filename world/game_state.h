@@ -3,6 +3,7 @@
 // layer sees it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,7 @@ struct GameState {
     int messageShown;         // characters revealed so far
     int messageEndTime;       // clock value until which the message stays at least
     int hudTextY;             // top of the score text; -160 at each run start
+    std::array<std::string, 12> encouragements;  // said by the throwers the world adds
 
     // --- Balloon and string ---------------------------------------------------------------
     float balloonX;  // x relative to cameraX

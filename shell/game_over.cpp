@@ -1,0 +1,41 @@
+#include "shell/game_over.h"
+
+#include "input/keyboard.h"
+#include "shell/level.h"
+#include "shell/messages.h"
+#include "system/text.h"
+#include "world/game_state.h"
+#include "world/objects_update.h"
+
+namespace {
+
+constexpr int FIRST_PROMPT_AFTER_MS = 5000;
+constexpr int PROMPT_EVERY_MS = 10000;
+
+}  // namespace
+
+std::string result_message() {
+    if (game.newRecord == 1) return "New record: " + format_real1(game.recordAbu) + " ABU!";
+    return "Survived " + format_real1(game.runAbu) + " ABU!";
+}
+
+void enter_game_over() {
+    game.gameOver = 1;
+    play_game_sound(game.sndOhh);
+    game.retryPromptTime = game.now + FIRST_PROMPT_AFTER_MS;
+    show_message(result_message());  // with its "pop"
+}
+
+void update_retry_prompt() {
+    if (game.gameOver != 1 || !(game.now > game.retryPromptTime)) return;
+    show_message(RETRY_PROMPT);
+    game.retryPromptTime += PROMPT_EVERY_MS;
+}
+
+int handle_restart_key() {
+    // The release is consumed in every state, so an R let go during the intro does not start
+    // a run later.
+    if (!key_released(KEY_R) || game.intro != 0) return 0;
+    start_run();
+    return 1;
+}

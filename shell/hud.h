@@ -1,0 +1,24 @@
+// The heads-up texts and the score: the distance flown in ABU with the record kept in memory
+// (the settings file stores it at quit), the score text in the top-left corner that slides in
+// from above after each intro and is framed in the beat's colours once the run beats the
+// record, and the version text that sinks out of view as the intro's camera starts to move.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* VERSION_TEXT = "v1.3";
+
+// The distance of this frame; raises the run's best and, past it, the record (cheered with
+// "wind" and "wahoo" when an earlier record is beaten). Not in the game-over state.
+void update_distance();
+
+// "Survived 12.3 ABU".
+std::string score_text();
+
+// Colour of the score text's frame: the sky tints in another byte order.
+int score_frame_colour();
+
+// Flat drawing pass, on the current canvas: the score text while playing, the version text
+// during the intro. Each does nothing in the other states.
+void draw_score_text();
+void draw_version_text();
