@@ -1,0 +1,35 @@
+// The screen's GL context: one double-buffered compatibility context at a time, made on a host
+// window, with the pixel coordinate set-up every drawing module relies on (orthographic
+// projection in pixels with the origin bottom-left, rectangle textures enabled).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/video.h"
+
+// The rectangle-texture target every sprite uses.
+inline constexpr uint32_t RECTANGLE_TEXTURE_TARGET = 0x84F5;
+
+// Makes the context on the window and makes it current; false (and no context) on failure,
+// also when the driver lacks rectangle textures.
+bool create_gl_context(HostWindow window);
+void destroy_gl_context();
+bool gl_context_exists();
+
+// Sets the viewport and a scissor box to the rectangle (x, y, width, height) of the drawable,
+// in GL's bottom-left pixel coordinates, and an orthographic projection of width x height
+// pixels on it; the modelview stays identity. Enables rectangle textures and clears colour and
+// depth.
+void set_up_gl_view(int x, int y, int width, int height);
+
+// Clears the colour buffer (within the view) to the colour.
+void clear_gl_colour(float red, float green, float blue, float alpha);
+
+// 0: present at once; 1: wait for the display's vertical refresh. False if refused.
+bool set_gl_swap_interval(int interval);
+
+// Presents the back buffer of the context's window.
+void swap_gl_buffers();
+
+// Reads one RGBA pixel of the back buffer at GL coordinates (x, y), row 0 at the bottom.
+uint32_t read_gl_pixel(int x, int y);

@@ -1,0 +1,189 @@
+#include "platform/video.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+namespace {
+
+SDL_Window* find_window(HostWindow window) {
+    return window ? SDL_GetWindowFromID(window) : nullptr;
+}
+
+// Depth as the game counts it: 24-bit colour stored in 32-bit pixels is a 32-bit mode.
+int mode_depth(Uint32 format) {
+    int bytes = SDL_BYTESPERPIXEL(format);
+    int bits = SDL_BITSPERPIXEL(format);
+    return bytes * 8 > bits ? bytes * 8 : bits;
+}
+
+}  // namespace
+
+bool video_start() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // Keep the default meaning of Ctrl+C and SIGTERM: the game itself ignores quit requests.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Closing the last window is a close-box click for the game to act on, not a quit request.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Leaving full screen when focus is lost would change the display behind the game's back.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // The game reads keys, not typed text: no text events beside each key event.
+    SDL_StopTextInput();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    return true;
+}
+
+void video_stop() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+HostWindow create_host_window(const std::string& latin1Title, int x, int y, int width, int height,
+                              const HostWindowOptions& options) {
+    if (!video_start()) return 0;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (options.utility) flags |= SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR;
+    int px = options.centred ? int(SDL_WINDOWPOS_CENTERED) : x;
+    int py = options.centred ? int(SDL_WINDOWPOS_CENTERED) : y;
+    std::string title = latin1_to_utf8(latin1Title);
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), px, py, width, height, flags);
+    if (!w) return 0;
+    if (!options.centred) {
+        // The position names the outer frame; SDL places the content, so move by the frame.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr) == 0)
+            SDL_SetWindowPosition(w, x + left, y + top);
+    }
+    if (!options.hidden) {
+        SDL_ShowWindow(w);
+        SDL_RaiseWindow(w);
+        if (options.maximised) SDL_MaximizeWindow(w);
+        if (options.minimised) SDL_MinimizeWindow(w);
+    }
+    return SDL_GetWindowID(w);
+}
+
+void destroy_host_window(HostWindow window) {
+    if (SDL_Window* w = find_window(window)) SDL_DestroyWindow(w);
+}
+
+bool host_window_exists(HostWindow window) {
+    return find_window(window) != nullptr;
+}
+
+void raise_host_window(HostWindow window) {
+    if (SDL_Window* w = find_window(window)) SDL_RaiseWindow(w);
+}
+
+void set_host_window_title(HostWindow window, const std::string& latin1Title) {
+    if (SDL_Window* w = find_window(window))
+        SDL_SetWindowTitle(w, latin1_to_utf8(latin1Title).c_str());
+}
+
+unsigned long host_window_system_id(HostWindow window) {
+    SDL_Window* w = find_window(window);
+    if (!w) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
+
+std::string host_window_title(HostWindow window) {
+    SDL_Window* w = find_window(window);
+    return w ? SDL_GetWindowTitle(w) : "";
+}
+
+bool host_window_content_size(HostWindow window, int* width, int* height) {
+    SDL_Window* w = find_window(window);
+    if (!w) return false;
+    SDL_GetWindowSize(w, width, height);
+    return true;
+}
+
+bool host_window_is_maximised(HostWindow window) {
+    SDL_Window* w = find_window(window);
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MAXIMIZED);
+}
+
+bool desktop_display_mode(DisplayMode* mode) {
+    if (!video_start()) return false;
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+    *mode = {m.w, m.h, mode_depth(m.format), m.refresh_rate};
+    return true;
+}
+
+bool find_display_mode(int width, int height, int depth, DisplayMode* mode) {
+    if (!video_start()) return false;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+        if (m.w == width && m.h == height && mode_depth(m.format) == depth) {
+            *mode = {m.w, m.h, mode_depth(m.format), m.refresh_rate};
+            return true;
+        }
+    }
+    return false;
+}
+
+HostWindow create_full_screen_window(const DisplayMode& mode) {
+    if (!video_start()) return 0;
+    SDL_Window* w =
+        SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+                         mode.width, mode.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!w) return 0;
+    int count = SDL_GetNumDisplayModes(0);
+    SDL_DisplayMode chosen{};
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+        found = m.w == mode.width && m.h == mode.height && mode_depth(m.format) == mode.depth &&
+                (mode.refresh == 0 || m.refresh_rate == mode.refresh);
+        if (found) chosen = m;
+    }
+    if (!found || SDL_SetWindowDisplayMode(w, &chosen) != 0 ||
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_DestroyWindow(w);
+        return 0;
+    }
+    // Showing the window performs the switch; make sure the display really took the mode.
+    SDL_ShowWindow(w);
+    SDL_DisplayMode current{};
+    if (SDL_GetCurrentDisplayMode(0, &current) != 0 || current.w != mode.width ||
+        current.h != mode.height) {
+        SDL_DestroyWindow(w);
+        return 0;
+    }
+    SDL_RaiseWindow(w);
+    return SDL_GetWindowID(w);
+}
+
+void show_cursor(bool shown) {
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+std::string latin1_to_utf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}

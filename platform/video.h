@@ -1,0 +1,64 @@
+// Host windows and display modes (SDL2 video). A window is named by its host window id, a
+// non-zero number; 0 means none. Every window can carry the GL screen. Titles are ISO Latin-1.
+// Everything here runs on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using HostWindow = uint32_t;
+
+// Starts the video system once (later calls only report whether it runs). Sets the GL
+// attributes every window is made with: double-buffered RGBA, compatibility profile.
+bool video_start();
+// Ends the video system; every host window must be gone.
+void video_stop();
+
+struct HostWindowOptions {
+    bool hidden = false;
+    bool resizable = false;
+    bool borderless = false;
+    bool utility = false;  // tool window: no taskbar entry
+    bool centred = false;
+    bool maximised = false;
+    bool minimised = false;
+};
+
+// A window whose content is width x height; its outer frame's top-left corner is put at (x, y)
+// unless it is centred. 0 on failure.
+HostWindow create_host_window(const std::string& latin1Title, int x, int y, int width, int height,
+                              const HostWindowOptions& options);
+void destroy_host_window(HostWindow window);
+bool host_window_exists(HostWindow window);
+void raise_host_window(HostWindow window);
+void set_host_window_title(HostWindow window, const std::string& latin1Title);
+// Size of the content area; false when the window does not exist.
+bool host_window_content_size(HostWindow window, int* width, int* height);
+bool host_window_is_maximised(HostWindow window);
+
+// The X11 window id of the window (0 when not known), for the desktop's own tools.
+unsigned long host_window_system_id(HostWindow window);
+
+// The title as the host shows it, in UTF-8.
+std::string host_window_title(HostWindow window);
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int depth = 0;  // bits per pixel of the mode's pixel format
+    int refresh = 0;
+};
+
+// The main display's desktop mode.
+bool desktop_display_mode(DisplayMode* mode);
+// The main display's mode that is exactly width x height x depth, if it offers one.
+bool find_display_mode(int width, int height, int depth, DisplayMode* mode);
+
+// A window covering the main display, switched to the given mode. Destroying it gives the
+// desktop its own mode back. 0 on failure, leaving the display as it was.
+HostWindow create_full_screen_window(const DisplayMode& mode);
+
+void show_cursor(bool shown);
+
+// ISO Latin-1 to UTF-8.
+std::string latin1_to_utf8(const std::string& text);

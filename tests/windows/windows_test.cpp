@@ -1,0 +1,156 @@
+#include "windows/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/video.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+class Windows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_X_DISPLAY();
+        init_event_queue();
+        init_windows();
+    }
+    void TearDown() override {
+        end_windows();
+        drain();
+    }
+    // Pumps until nothing is pending and returns the codes seen.
+    static std::vector<int> drain() {
+        std::vector<int> codes;
+        for (int code; (code = poll_window_event()) != EVENT_NONE;) codes.push_back(code);
+        return codes;
+    }
+    static std::string xid(ObjectId number) {
+        return std::to_string(host_window_system_id(window_handle(number)));
+    }
+};
+
+TEST_F(Windows, OpenShowsATitledWindowOfTheContentSize) {
+    ObjectId host = open_window(0, 0, 0, 320, 200, "Caf\xe9 window", 0x1060);
+    ASSERT_NE(host, 0);
+    EXPECT_EQ(uint32_t(host), window_handle(0));
+    drain();
+    std::string id = xid(0);
+    std::string info = xtest::run("xwininfo -id " + id);
+    EXPECT_NE(info.find("Width: 320"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 200"), std::string::npos) << info;
+    EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
+    // The Latin-1 title reaches the desktop as the same characters.
+    std::string name = xtest::run("xprop -id " + id + " _NET_WM_NAME");
+    EXPECT_NE(name.find("\"Caf\xc3\xa9 window\""), std::string::npos) << name;
+}
+
+TEST_F(Windows, SizesBelowOneBecomeOneAndHiddenWindowsStayUnmapped) {
+    ASSERT_NE(open_window(1, 10, 10, 0, -5, "tiny", WINDOW_HIDDEN), 0);
+    int w = 0, h = 0;
+    ASSERT_TRUE(host_window_content_size(window_handle(1), &w, &h));
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+    std::string info = xtest::run("xwininfo -id " + xid(1));
+    EXPECT_NE(info.find("IsUnMapped"), std::string::npos) << info;
+}
+
+TEST_F(Windows, ReopeningANumberReplacesItsWindowAndHandlesAreNotNumbers) {
+    ASSERT_NE(open_window(0, 0, 0, 100, 100, "first", 0), 0);
+    std::string firstId = xid(0);
+    ASSERT_NE(open_window(0, 0, 0, 100, 100, "second", 0), 0);
+    drain();
+    EXPECT_NE(xtest::status("xwininfo -id " + firstId + " >/dev/null 2>&1"), 0);
+    EXPECT_NE(xtest::run("xprop -id " + xid(0) + " WM_NAME").find("second"), std::string::npos);
+
+    ObjectId a = open_window(-1, 0, 0, 50, 50, "a", WINDOW_HIDDEN);
+    ObjectId b = open_window(-1, 0, 0, 50, 50, "b", WINDOW_HIDDEN);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a >= 0 && a < 16);
+    EXPECT_NE(window_handle(a), 0u);
+    close_window(a);
+    EXPECT_EQ(window_handle(a), 0u);
+    EXPECT_NE(window_handle(b), 0u);
+    close_window(7);  // nothing there: harmless
+    EXPECT_EQ(window_handle(7), 0u);
+}
+
+TEST_F(Windows, QueueDropsOnlyARepeatOfTheNewestEvent) {
+    EXPECT_EQ(poll_window_event(), EVENT_NONE);
+    queue_window_event(EVENT_FOCUS, 0, 0, 0);
+    queue_window_event(EVENT_FOCUS, 0, 0, 0);  // equal to the newest: dropped
+    queue_window_event(EVENT_RESIZED, 0, 0, 0);
+    queue_window_event(EVENT_FOCUS, 0, 0, 0);  // equal to an older one only: kept
+    queue_window_event(EVENT_FOCUS, 1, 0, 0);  // differs in data: kept
+    EXPECT_EQ(queued_window_events(), 4);
+    const int expected[] = {EVENT_FOCUS, EVENT_RESIZED, EVENT_FOCUS, EVENT_FOCUS};
+    for (int code : expected) EXPECT_EQ(window_event(0), code);
+    EXPECT_EQ(current_event_data(), 1);
+    EXPECT_EQ(current_event_window(), 0);
+}
+
+TEST_F(Windows, ClosingAWindowDropsOnlyItsQueuedEvents) {
+    ASSERT_NE(open_window(0, 0, 0, 50, 50, "zero", WINDOW_HIDDEN), 0);
+    ASSERT_NE(open_window(1, 0, 0, 50, 50, "one", WINDOW_HIDDEN), 0);
+    drain();
+    queue_window_event(EVENT_FOCUS, 0, 0, 0);
+    queue_window_event(EVENT_FOCUS, 0, 1, 0);
+    queue_window_event(EVENT_RESIZED, 0, 0, 0);
+    close_window(0);
+    EXPECT_EQ(queued_window_events(), 1);
+    EXPECT_EQ(poll_window_event(), EVENT_FOCUS);
+    EXPECT_EQ(current_event_window(), 1);
+}
+
+TEST_F(Windows, TheCloseBoxIsReportedAndTheWindowStays) {
+    ASSERT_NE(open_window(0, 0, 0, 200, 100, "closable", 0x1060), 0);
+    drain();
+    ASSERT_EQ(xtest::status(std::string(SF_X_CLOSE_TOOL) + " " + xid(0)), 0);
+    int code = EVENT_NONE;
+    ASSERT_TRUE(xtest::pump_until([&] { code = window_event(20); },
+                                  [&] { return code == EVENT_CLOSE_BOX; }));
+    EXPECT_EQ(current_event_window(), 0);
+    EXPECT_NE(window_handle(0), 0u);
+    EXPECT_EQ(xtest::status("xwininfo -id " + xid(0) + " >/dev/null 2>&1"), 0);
+}
+
+TEST_F(Windows, FocusIsQueuedForTheNextCallAndAKeyIsOneOtherEvent) {
+    ASSERT_NE(open_window(0, 0, 0, 200, 100, "focus", 0), 0);
+    ASSERT_NE(open_window(1, 300, 0, 200, 100, "takes the focus first", 0), 0);
+    drain();
+    ASSERT_EQ(xtest::status("xdotool windowfocus --sync " + xid(0)), 0);
+    // The focus change itself means nothing; the queued focus event follows on the next call.
+    int code = EVENT_NONE;
+    ASSERT_TRUE(
+        xtest::pump_until([&] { code = window_event(20); }, [&] { return code == EVENT_FOCUS; }));
+    EXPECT_EQ(current_event_window(), 0);
+    drain();
+
+    ASSERT_EQ(xtest::status("xdotool key --clearmodifiers space"), 0);
+    std::vector<int> codes;
+    ASSERT_TRUE(xtest::pump_until(
+        [&] {
+            int c = window_event(20);
+            if (c != EVENT_NONE) codes.push_back(c);
+        },
+        [&] { return codes.size() >= 2; }));
+    // Press and release: each one pump call of code -1, then nothing.
+    EXPECT_EQ(codes, (std::vector<int>{EVENT_OTHER, EVENT_OTHER}));
+    EXPECT_EQ(poll_window_event(), EVENT_NONE);
+}
+
+TEST_F(Windows, TheDesktopsQuitRequestArrivesAsAMenuCommand) {
+    drain();
+    post_host_quit_request();
+    EXPECT_EQ(poll_window_event(), EVENT_OTHER);  // dispatched: it queues the command
+    EXPECT_EQ(poll_window_event(), EVENT_MENU);
+    EXPECT_EQ(current_event_data(), -1);
+    EXPECT_EQ(poll_window_event(), EVENT_NONE);
+}
+
+}  // namespace
