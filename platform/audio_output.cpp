@@ -6,6 +6,7 @@ namespace {
 
 struct Output {
     SDL_AudioDeviceID device = 0;
+    int bufferBytes = 0;
     AudioRenderFn render = nullptr;
     void* context = nullptr;
 };
@@ -43,6 +44,7 @@ int audio_output_open(AudioRenderFn render, void* context) {
         return 0;
     }
     output.device = device;
+    output.bufferBytes = int(have.size);
     SDL_PauseAudioDevice(device, 0);
     return 1;
 }

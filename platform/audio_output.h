@@ -22,6 +22,9 @@ void audio_output_close();
 
 int audio_output_is_open();
 
+// Byte size of the buffers the render function is asked for (0 while closed).
+int audio_output_buffer_bytes();
+
 // Holds the audio thread between two buffers until the matching unlock (nesting is allowed).
 // Only for callers that must make several voice changes land in the same buffer, such as tests;
 // the render function itself never calls these.

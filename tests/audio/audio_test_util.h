@@ -1,0 +1,148 @@
+// Helpers shared by the audio tests: WAV images built in memory, temporary folders, and the
+// real SDL output through its disk driver (which writes every rendered buffer to a file).
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/mixer.h"
+
+namespace audio_test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void put_u32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+inline void put_id(Bytes& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(id[i]));
+}
+
+inline void put_chunk(Bytes& b, const char* id, const Bytes& body) {
+    put_id(b, id);
+    put_u32(b, uint32_t(body.size()));
+    for (uint8_t byte : body) b.push_back(byte);
+}
+
+inline Bytes samples_bytes(const std::vector<int16_t>& samples) {
+    Bytes b;
+    for (int16_t s : samples) {
+        b.push_back(uint8_t(uint16_t(s)));
+        b.push_back(uint8_t(uint16_t(s) >> 8));
+    }
+    return b;
+}
+
+inline std::vector<int16_t> bytes_samples(const uint8_t* data, size_t byteCount) {
+    std::vector<int16_t> s(byteCount / 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = int16_t(uint16_t(data[2 * i]) | uint16_t(data[2 * i + 1]) << 8);
+    return s;
+}
+
+inline Bytes fmt_body() {
+    // PCM, 2 channels, 44100 Hz, 176400 bytes a second, 4 bytes a frame, 16 bits.
+    return {1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0};
+}
+
+// RIFF, WAVE, then the given chunks in order.
+inline Bytes riff(const std::vector<std::pair<const char*, Bytes>>& chunks) {
+    Bytes b;
+    put_id(b, "RIFF");
+    put_u32(b, 0);
+    put_id(b, "WAVE");
+    for (auto& [id, body] : chunks) put_chunk(b, id, body);
+    uint32_t riffSize = uint32_t(b.size() - 8);
+    std::memcpy(b.data() + 4, &riffSize, 4);
+    return b;
+}
+
+inline Bytes wav(const std::vector<int16_t>& samples) {
+    return riff({{"fmt ", fmt_body()}, {"data", samples_bytes(samples)}});
+}
+
+inline Bytes read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::string fixture(const char* name) {
+    return std::string(SF_SOURCE_DIR) + "/tests/audio/fixtures/" + name;
+}
+
+// A fresh folder below the system's temporary folder, removed with the object.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sf-audio-XXXXXX").string();
+        path = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::string file(const char* name) const { return (path / name).string(); }
+};
+
+// Waits until the condition holds, for at most 20 s (a deadline against hangs, not a timing
+// check). Returns whether it held.
+template <class Condition>
+bool eventually(Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline bool wait_buffers(uint64_t count) {
+    uint64_t target = rendered_buffers() + count;
+    return eventually([&] { return rendered_buffers() >= target; });
+}
+
+inline bool all_voices_free() {
+    for (int i = 0; i < VOICE_COUNT; ++i)
+        if (voice_remaining(voice_table()[i]) != 0) return false;
+    return true;
+}
+
+// Selects an SDL audio driver for the next init_sound. The disk driver writes to `file`, one
+// buffer every `delayMs` (its default is real time).
+inline void use_dummy_driver() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+inline void use_disk_driver(const std::string& file, int delayMs = -1) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    if (delayMs >= 0)
+        setenv("SDL_DISKAUDIODELAY", std::to_string(delayMs).c_str(), 1);
+    else
+        unsetenv("SDL_DISKAUDIODELAY");
+}
+
+// Index of the first nonzero sample at or after `from`, or -1.
+inline long first_nonzero(const std::vector<int16_t>& s, size_t from = 0) {
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] != 0) return long(i);
+    return -1;
+}
+
+}  // namespace audio_test

@@ -1,0 +1,144 @@
+// The mixer's arithmetic on plain buffers: voices are rendered by render_voice_table directly,
+// with no output and no audio thread.
+#include <gtest/gtest.h>
+
+#include "audio/mixer.h"
+#include "audio_test_util.h"
+
+using namespace audio_test;
+
+namespace {
+
+std::vector<int16_t> render(Voice* voices, int count, int byteCount, uint8_t garbage = 0x5A) {
+    Bytes buffer(size_t(byteCount), garbage);
+    render_voice_table(voices, count, buffer.data(), byteCount);
+    return bytes_samples(buffer.data(), buffer.size());
+}
+
+}  // namespace
+
+TEST(Mixer, NoVoiceGivesSilenceOverWhateverWasInTheBuffer) {
+    Voice voices[VOICE_COUNT]{};
+    for (int16_t s : render(voices, VOICE_COUNT, 4096)) ASSERT_EQ(s, 0);
+}
+
+TEST(Mixer, VolumeScalesWithTruncationTowardZero) {
+    struct Case {
+        int volume;
+        std::vector<int16_t> in, out;
+    };
+    const Case cases[] = {
+        {100, {1000, -1000}, {1000, -1000}}, {50, {-3, 3}, {-1, 1}},
+        {1, {32767, -32768}, {255, -256}},   // factor 1: s / 128
+        {99, {-32768, 127}, {-32256, 125}},  // factor 126
+        {0, {32767, -32768}, {0, 0}},        {150, {1000, -1000}, {1000, -1000}},  // clamped to 100
+    };
+    for (const Case& c : cases) {
+        Bytes data = samples_bytes(c.in);
+        Voice v[1]{};
+        voice_start(v[0], data.data(), int32_t(data.size()), c.volume, false, 0);
+        std::vector<int16_t> out = render(v, 1, 64);
+        EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 2), c.out)
+            << "volume " << c.volume;
+    }
+}
+
+TEST(Mixer, ClipsAfterEveryVoiceInVoiceOrder) {
+    Bytes up = samples_bytes({30000, -30000, 30000, -30000});
+    Bytes down = samples_bytes({-30000, 30000, -30000, 30000});
+    Voice v[3]{};
+    voice_start(v[0], up.data(), 8, 100, false, 0);
+    voice_start(v[1], up.data(), 8, 100, false, 0);
+    std::vector<int16_t> two = render(v, 2, 16);
+    EXPECT_EQ(std::vector<int16_t>(two.begin(), two.begin() + 4),
+              (std::vector<int16_t>{32767, -32768, 32767, -32768}));
+
+    // 30000 + 30000 clips to 32767 before the third voice takes 30000 off again: one clip at
+    // the end would have given 30000.
+    voice_start(v[0], up.data(), 8, 100, false, 0);
+    voice_start(v[1], up.data(), 8, 100, false, 0);
+    voice_start(v[2], down.data(), 8, 100, false, 0);
+    std::vector<int16_t> three = render(v, 3, 16);
+    EXPECT_EQ(std::vector<int16_t>(three.begin(), three.begin() + 4),
+              (std::vector<int16_t>{2767, -2768, 2767, -2768}));
+}
+
+TEST(Mixer, ShortVoiceFillsTheStartOfTheBufferAndIsFreeAfterwards) {
+    Bytes data = samples_bytes({1, 2, 3, 4, 5});
+    Voice v[1]{};
+    voice_start(v[0], data.data(), 10, 100, false, 0);
+    std::vector<int16_t> out = render(v, 1, 2048);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 6),
+              (std::vector<int16_t>{1, 2, 3, 4, 5, 0}));
+    for (size_t i = 5; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
+    EXPECT_EQ(voice_remaining(v[0]), 0);
+    EXPECT_EQ(voice_position(v[0]), nullptr);
+    for (int16_t s : render(v, 1, 2048)) ASSERT_EQ(s, 0);
+}
+
+TEST(Mixer, LoopingVoiceWrapsInsideTheBufferWithoutAGap) {
+    std::vector<int16_t> ramp(450);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i + 1);
+    Bytes data = samples_bytes(ramp);  // 900 bytes
+    Voice v[1]{};
+    voice_start(v[0], data.data(), 900, 100, true, 1);
+    render(v, 1, 800);  // 100 bytes of the first pass are left
+    ASSERT_EQ(voice_remaining(v[0]), 100);
+
+    std::vector<int16_t> out = render(v, 1, 512);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(out[size_t(i)], 401 + i) << i;   // the last 100 bytes
+    for (int i = 50; i < 256; ++i) ASSERT_EQ(out[size_t(i)], i - 49) << i;  // the loop, at once
+    EXPECT_EQ(voice_remaining(v[0]), 900 - (512 - 100));
+    EXPECT_EQ(voice_position(v[0]), data.data() + (512 - 100));
+}
+
+TEST(Mixer, LoopShorterThanTheBufferRepeatsAndNeverReadsPastItsLength) {
+    // Four samples of loop followed by bytes that must never be heard.
+    Bytes data = samples_bytes({10, 20, 30, 40, 9999, 9999});
+    Voice v[1]{};
+    voice_start(v[0], data.data(), 8, 100, true, 1);
+    std::vector<int16_t> out = render(v, 1, 64);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], int16_t(10 * (i % 4 + 1))) << i;
+    EXPECT_EQ(voice_remaining(v[0]), 8);  // ended exactly at the buffer's end: a whole pass next
+}
+
+TEST(Mixer, SilentVoiceKeepsItsPlaceInTime) {
+    std::vector<int16_t> ramp(4096);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i);
+    Bytes data = samples_bytes(ramp);
+    Voice v[1]{};
+    voice_start(v[0], data.data(), int32_t(data.size()), 0, false, 0);
+    for (int k = 0; k < 3; ++k) {
+        for (int16_t s : render(v, 1, 1024)) ASSERT_EQ(s, 0);
+        EXPECT_EQ(voice_remaining(v[0]), int32_t(data.size()) - 1024 * (k + 1));
+    }
+    v[0].volume.store(100);
+    std::vector<int16_t> out = render(v, 1, 1024);
+    EXPECT_EQ(out[0], 3 * 512);  // goes on where it would have been had it been heard
+    EXPECT_EQ(out[511], 3 * 512 + 511);
+}
+
+TEST(Mixer, StopAndRestartTakeEffectAtTheNextBuffer) {
+    Bytes a = samples_bytes(std::vector<int16_t>(1024, 100));
+    Bytes b = samples_bytes(std::vector<int16_t>(1024, 7));
+    Voice v[1]{};
+    voice_start(v[0], a.data(), int32_t(a.size()), 100, false, 0);
+    render(v, 1, 256);
+    voice_stop(v[0]);
+    for (int16_t s : render(v, 1, 256)) ASSERT_EQ(s, 0);
+    voice_start(v[0], b.data(), int32_t(b.size()), 100, false, 0);
+    EXPECT_EQ(render(v, 1, 256)[0], 7);
+    EXPECT_EQ(voice_remaining(v[0]), int32_t(b.size()) - 256);
+}
+
+TEST(Mixer, OddLengthsPlayWholeSamplesOnly) {
+    Bytes data = samples_bytes({500, 600, 700});
+    Voice v[1]{};
+    voice_start(v[0], data.data(), 5, 100, true, 1);  // loops over two samples, not 2.5
+    std::vector<int16_t> out = render(v, 1, 16);
+    EXPECT_EQ(out, (std::vector<int16_t>{500, 600, 500, 600, 500, 600, 500, 600}));
+
+    Bytes dst = samples_bytes({1, 1});
+    mix_samples(dst.data(), data.data(), 3, 128);  // the odd last byte is ignored
+    EXPECT_EQ(bytes_samples(dst.data(), 4), (std::vector<int16_t>{501, 1}));
+}
