@@ -1,0 +1,372 @@
+#include "display/canvas.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "display/screen.h"
+#include "display/sprite.h"
+#include "display/text.h"
+#include "platform/gl_draw.h"
+
+namespace {
+
+Canvas* current = nullptr;
+
+AppliedColour apply(uint32_t color, bool premultiplied) {
+    AppliedColour c;
+    c.a = static_cast<int>(color >> 24);
+    c.inverseA = 255 - c.a;
+    c.r = static_cast<int>(color & 0xFF);
+    c.g = static_cast<int>((color >> 8) & 0xFF);
+    c.b = static_cast<int>((color >> 16) & 0xFF);
+    if (premultiplied) {
+        c.r *= c.a;
+        c.g *= c.a;
+        c.b *= c.a;
+    }
+    return c;
+}
+
+void reapply_colours(Canvas& canvas) {
+    const int m = canvas.mode;
+    canvas.blendPremultiplied = (m & (DRAW_BLEND | DRAW_BLEND_2)) != 0 && (m & 0x1C2) == 0;
+    canvas.front = apply(canvas.frontRequested, canvas.blendPremultiplied);
+    apply_back_colour(canvas);
+}
+
+// Writes one pixel in the canvas's mode. colour holds the applied components.
+inline void put(const Canvas& canvas, uint8_t* p, const AppliedColour& c) {
+    const int m = canvas.mode;
+    if ((m & DRAW_ALPHA_ONLY) != 0) {
+        if (canvas.bytesPerPixel == 4) p[3] = static_cast<uint8_t>(c.a);
+    } else if ((m & DRAW_XOR) != 0) {
+        p[0] ^= static_cast<uint8_t>(c.r);
+        p[1] ^= static_cast<uint8_t>(c.g);
+        p[2] ^= static_cast<uint8_t>(c.b);
+    } else if ((m & (DRAW_BLEND | DRAW_BLEND_2)) != 0) {
+        if (canvas.blendPremultiplied) {
+            p[0] = static_cast<uint8_t>((p[0] * c.inverseA + c.r) / 255);
+            p[1] = static_cast<uint8_t>((p[1] * c.inverseA + c.g) / 255);
+            p[2] = static_cast<uint8_t>((p[2] * c.inverseA + c.b) / 255);
+        } else {
+            p[0] = static_cast<uint8_t>((p[0] * c.inverseA + c.r * c.a) / 255);
+            p[1] = static_cast<uint8_t>((p[1] * c.inverseA + c.g * c.a) / 255);
+            p[2] = static_cast<uint8_t>((p[2] * c.inverseA + c.b * c.a) / 255);
+        }
+    } else {
+        p[0] = static_cast<uint8_t>(c.r);
+        p[1] = static_cast<uint8_t>(c.g);
+        p[2] = static_cast<uint8_t>(c.b);
+    }
+}
+
+// A run of count pixels from (x, y), stepping by step bytes; the caller has clipped it.
+void run(Canvas& canvas, int x, int y, int count, int step) {
+    uint8_t* p = pixel_address(canvas, x, y);
+    for (int i = 0; i < count; ++i, p += step) put(canvas, p, canvas.front);
+}
+
+void row_run(Canvas& canvas, int x1, int x2, int y) {
+    if (y < 0 || y >= canvas.height) return;
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, canvas.width - 1);
+    if (x1 <= x2) run(canvas, x1, y, x2 - x1 + 1, canvas.bytesPerPixel);
+}
+
+void column_run(Canvas& canvas, int x, int y1, int y2) {
+    if (x < 0 || x >= canvas.width) return;
+    y1 = std::max(y1, 0);
+    y2 = std::min(y2, canvas.height - 1);
+    if (y1 > y2) return;
+    // Canvas rows run downward; stored rows run upward on a bottom-up canvas.
+    const int step = canvas.bottomUp ? -canvas.pitch : canvas.pitch;
+    run(canvas, x, y1, y2 - y1 + 1, step);
+}
+
+void take_front(Canvas& canvas, uint32_t color) {
+    if (color != canvas.frontRequested) apply_front_colour(canvas, color);
+}
+
+// Moves the end point (ax, ay) along the line to the bound on its first axis. Coordinates are
+// passed in the order (clipped axis, other axis).
+void clip_end(int& a, int& b, int otherA, int otherB, int bound) {
+    const double slope = static_cast<double>(otherB - b) / static_cast<double>(otherA - a);
+    b = b + static_cast<int>(slope * static_cast<double>(bound - a));
+    a = bound;
+}
+
+// Clips both end points to [0, limit] on the axis given first; false when the line lies beyond
+// one bound entirely.
+bool clip_axis(int& a1, int& b1, int& a2, int& b2, int limit) {
+    if ((a1 < 0 && a2 < 0) || (a1 > limit && a2 > limit)) return false;
+    if (a1 < 0)
+        clip_end(a1, b1, a2, b2, 0);
+    else if (a1 > limit)
+        clip_end(a1, b1, a2, b2, limit);
+    if (a2 < 0)
+        clip_end(a2, b2, a1, b1, 0);
+    else if (a2 > limit)
+        clip_end(a2, b2, a1, b1, limit);
+    return true;
+}
+
+// Rows arrive from the screen bottom row first, tightly packed.
+void commit_screen(Canvas& canvas, bool keep) {
+    if (keep && screen_is_open()) {
+        const uint32_t texture = gl_new_texture();
+        if (texture != 0) {
+            const float w = static_cast<float>(canvas.width);
+            const float h = static_cast<float>(canvas.height);
+            const float quad[8] = {0.0f, 0.0f, w, 0.0f, w, h, 0.0f, h};
+            if (gl_upload_texture(texture, canvas.width, canvas.height, canvas.pixels.data(),
+                                  GlPixels{3, 1}, true))
+                gl_draw_quad(texture, quad, quad, 1.0f, false);
+            gl_delete_texture(texture);
+        }
+    }
+    canvas.pixels.clear();
+}
+
+void commit_sprite(Canvas& canvas, bool keep) {
+    const Sprite* sprite = find_sprite(canvas.sourceSprite);
+    if (keep && sprite != nullptr && sprite->width == canvas.width &&
+        sprite->height == canvas.height) {
+        gl_upload_texture(sprite->texture, canvas.width, canvas.height, canvas.pixels.data(),
+                          GlPixels{3, 4}, false);
+    }
+    canvas.pixels.clear();
+}
+
+void commit_memory(Canvas& canvas, bool) {
+    canvas.pixels.clear();
+}
+
+Canvas* make_canvas(int width, int height, int pitch, int format, CommitFn commit) {
+    Canvas* canvas = new (std::nothrow) Canvas{};
+    if (canvas == nullptr) return nullptr;
+    try {
+        canvas->pixels.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+        delete canvas;
+        return nullptr;
+    }
+    canvas->width = width;
+    canvas->height = height;
+    canvas->pitch = pitch;
+    canvas->bitsPerPixel = 24;
+    canvas->format = format;
+    canvas->bytesPerPixel = (format & (CANVAS_RGBX | CANVAS_RGBA)) != 0 ? 4 : 3;
+    canvas->bottomUp = (format & CANVAS_BOTTOM_UP) != 0;
+    canvas->commit = commit;
+    canvas->sourceSprite = NEW_OBJECT;
+    canvas->backRequested = 0xFF000000;
+    canvas->backApplied = ~canvas->backRequested;
+    canvas->frontRequested = 0;
+    canvas->mode = 0;
+    reapply_colours(*canvas);
+    return canvas;
+}
+
+void destroy(Canvas* canvas) {
+    if (canvas == current) current = nullptr;
+    if (canvas->text != nullptr) destroy_text_state(canvas->text);
+    delete canvas;
+}
+
+void make_current(Canvas* canvas) {
+    // A canvas that was never begun or ended is dropped without writing it back.
+    if (current != nullptr && current != canvas) destroy(current);
+    current = canvas;
+}
+
+}  // namespace
+
+void init_drawing() {
+    if (current != nullptr) destroy(current);
+    current = nullptr;
+}
+
+uint8_t* pixel_address(Canvas& canvas, int x, int y) {
+    const int row = canvas.bottomUp ? canvas.height - 1 - y : y;
+    return canvas.pixels.data() + static_cast<ptrdiff_t>(x) * canvas.bytesPerPixel +
+           static_cast<ptrdiff_t>(row) * canvas.pitch;
+}
+
+void apply_front_colour(Canvas& canvas, uint32_t color) {
+    canvas.frontRequested = color;
+    canvas.front = apply(color, canvas.blendPremultiplied);
+}
+
+void apply_back_colour(Canvas& canvas) {
+    canvas.backApplied = canvas.backRequested;
+    canvas.back = apply(canvas.backRequested, canvas.blendPremultiplied);
+}
+
+Canvas* screen_canvas() {
+    if (!screen_is_open()) return nullptr;
+    const int width = screen_width(), height = screen_height();
+    if (width <= 0 || height <= 0) return nullptr;
+    Canvas* canvas =
+        make_canvas(width, height, width * 3, CANVAS_RGB | CANVAS_BOTTOM_UP, commit_screen);
+    if (canvas == nullptr) return nullptr;
+    const Screen& screen = screen_state();
+    if (!gl_read_frame(screen.bufferX, screen.bufferY, width, height, canvas->pixels.data(),
+                       GlPixels{3, 1})) {
+        delete canvas;
+        return nullptr;
+    }
+    make_current(canvas);
+    return canvas;
+}
+
+Canvas* sprite_canvas(ObjectId id) {
+    const Sprite* sprite = find_sprite(id);
+    if (sprite == nullptr) return nullptr;
+    const int pitch = (sprite->width * 3 + 3) & ~3;
+    Canvas* canvas = make_canvas(sprite->width, sprite->height, pitch,
+                                 CANVAS_RGB | CANVAS_BOTTOM_UP, commit_sprite);
+    if (canvas == nullptr) return nullptr;
+    if (!gl_read_texture(sprite->texture, canvas->pixels.data(), GlPixels{3, 4})) {
+        delete canvas;
+        return nullptr;
+    }
+    canvas->sourceSprite = id;
+    make_current(canvas);
+    return canvas;
+}
+
+Canvas* memory_canvas(int width, int height, int format) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
+    format = CANVAS_RGB | (format & CANVAS_BOTTOM_UP);
+    Canvas* canvas = make_canvas(width, height, width * 3, format, commit_memory);
+    if (canvas != nullptr) make_current(canvas);
+    return canvas;
+}
+
+int begin_drawing(Canvas* canvas) {
+    if (canvas == nullptr) return 0;
+    if (canvas != current || canvas->pixels.empty()) {
+        if (canvas == current) {
+            canvas->commit(*canvas, false);
+            destroy(canvas);
+        }
+        return 0;
+    }
+    if (canvas->text == nullptr) canvas->text = create_text_state(*canvas);
+    return 1;
+}
+
+void end_drawing() {
+    if (current == nullptr) return;
+    Canvas* canvas = std::exchange(current, nullptr);
+    if (canvas->text != nullptr) {
+        destroy_text_state(canvas->text);
+        canvas->text = nullptr;
+    }
+    canvas->commit(*canvas, true);
+    delete canvas;
+}
+
+Canvas* current_canvas() {
+    return current;
+}
+
+void fill_box(int x, int y, int width, int height, uint32_t color) {
+    if (current == nullptr) return;
+    Canvas& c = *current;
+    take_front(c, color);
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    if (width == 0 || height == 0) return;
+    const int right = x + width - 1, bottom = y + height - 1;
+    if ((c.mode & DRAW_OUTLINE) != 0) {
+        row_run(c, x, right, y);
+        if (bottom != y) row_run(c, x, right, bottom);
+        if (height > 2) {
+            column_run(c, x, y + 1, bottom - 1);
+            if (right != x) column_run(c, right, y + 1, bottom - 1);
+        }
+        return;
+    }
+    const int top = std::max(y, 0), last = std::min(bottom, c.height - 1);
+    for (int row = top; row <= last; ++row) row_run(c, x, right, row);
+}
+
+void draw_line(int x1, int y1, int x2, int y2, uint32_t color) {
+    if (current == nullptr) return;
+    Canvas& c = *current;
+    take_front(c, color);
+    if (y1 == y2) {
+        row_run(c, std::min(x1, x2), std::max(x1, x2), y1);
+        return;
+    }
+    if (x1 == x2) {
+        column_run(c, x1, std::min(y1, y2), std::max(y1, y2));
+        return;
+    }
+    if (!clip_axis(x1, y1, x2, y2, c.width - 1)) return;
+    if (!clip_axis(y1, x1, y2, x2, c.height - 1)) return;
+
+    const int dx = x2 - x1, dy = y2 - y1;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    // Start at the end with the smaller major coordinate.
+    if ((xMajor && x2 < x1) || (!xMajor && y2 < y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int major = xMajor ? std::abs(dx) : std::abs(dy);
+    const int minor = xMajor ? std::abs(dy) : std::abs(dx);
+    const int minorStep = xMajor ? (y2 > y1 ? 1 : -1) : (x2 > x1 ? 1 : -1);
+    int x = x1, y = y1;
+    int e = 2 * minor - major;
+    put(c, pixel_address(c, x, y), c.front);
+    for (int i = 0; i < major; ++i) {
+        if (e < 0) {
+            e += 2 * minor;
+        } else {
+            (xMajor ? y : x) += minorStep;
+            e += 2 * minor - 2 * major;
+        }
+        (xMajor ? x : y) += 1;
+        put(c, pixel_address(c, x, y), c.front);
+    }
+}
+
+void set_pixel(int x, int y, uint32_t color) {
+    if (current == nullptr) return;
+    Canvas& c = *current;
+    if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
+    put(c, pixel_address(c, x, y), apply(color, c.blendPremultiplied));
+}
+
+uint32_t get_pixel(int x, int y) {
+    if (current == nullptr) return 0;
+    Canvas& c = *current;
+    if (x < 0 || y < 0 || x >= c.width || y >= c.height) return 0;
+    const uint8_t* p = pixel_address(c, x, y);
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16;
+}
+
+void set_draw_mode(int mode) {
+    if (current == nullptr) return;
+    current->mode = mode;
+    reapply_colours(*current);
+}
+
+uint8_t* canvas_pixels() {
+    return current != nullptr ? current->pixels.data() : nullptr;
+}
+int canvas_pitch() {
+    return current != nullptr ? current->pitch : 0;
+}
+int canvas_format() {
+    return current != nullptr ? current->format : 0;
+}

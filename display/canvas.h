@@ -1,0 +1,88 @@
+// The software drawing canvas: a copy of a target's pixels in memory (the screen's back buffer
+// or a sprite's texture) that boxes, lines, pixels and text are drawn into byte by byte, and
+// that is written back to its target when drawing ends. One canvas is current at a time; every
+// drawing operation works on it and does nothing without one. Coordinates are canvas pixels with
+// the origin top-left; colours are 0xAABBGGRR (the caller's 24-bit colours have alpha 0).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/registry.h"
+
+// Format flags.
+inline constexpr int CANVAS_RGB = 0x08;          // 3 bytes per pixel: red, green, blue
+inline constexpr int CANVAS_RGBX = 0x20;         // 4 bytes per pixel
+inline constexpr int CANVAS_RGBA = 0x40;         // 4 bytes per pixel
+inline constexpr int CANVAS_BOTTOM_UP = 0x8000;  // stored row 0 is the bottom row
+
+// Drawing mode flags.
+inline constexpr int DRAW_TEXT_OVER = 0x01;   // text leaves its background untouched
+inline constexpr int DRAW_XOR = 0x02;         // written bytes are XORed with the colour
+inline constexpr int DRAW_OUTLINE = 0x04;     // boxes draw their one-pixel outline
+inline constexpr int DRAW_ALPHA_ONLY = 0x08;  // writes go to the alpha byte only
+inline constexpr int DRAW_BLEND = 0x10;       // blend with the colour's alpha
+inline constexpr int DRAW_BLEND_2 = 0x20;     // the same
+
+struct Canvas;
+struct TextState;
+
+// A colour as the drawing operations apply it.
+struct AppliedColour {
+    int r, g, b, a, inverseA;  // r, g, b premultiplied by a when the canvas blends premultiplied
+};
+
+using CommitFn = void (*)(Canvas& canvas, bool keep);
+
+struct Canvas {
+    std::vector<uint8_t> pixels;
+    int pitch;
+    int width, height;
+    int bitsPerPixel;
+    int format;
+    int bytesPerPixel;
+    bool bottomUp;
+    int mode;
+    bool blendPremultiplied;
+    uint32_t frontRequested;
+    AppliedColour front;
+    uint32_t backRequested;
+    uint32_t backApplied;
+    AppliedColour back;
+    CommitFn commit;
+    ObjectId sourceSprite;
+    TextState* text;
+};
+
+// Prepares the empty current-canvas slot.
+void init_drawing();
+
+// Targets: each copies the pixels, makes the new canvas current and returns it, or null.
+Canvas* screen_canvas();
+Canvas* sprite_canvas(ObjectId sprite);
+// A zero-filled canvas in plain memory (CANVAS_RGB, plus CANVAS_BOTTOM_UP when asked), written
+// back nowhere: for drawing that needs no target.
+Canvas* memory_canvas(int width, int height, int format);
+
+// Non-zero when drawing can start on the canvas (made current by its target). On 0 the canvas
+// is gone and no canvas is current.
+int begin_drawing(Canvas* canvas);
+// Writes the current canvas back to its target and frees it.
+void end_drawing();
+// The current canvas, or null.
+Canvas* current_canvas();
+
+void fill_box(int x, int y, int width, int height, uint32_t color);
+void draw_line(int x1, int y1, int x2, int y2, uint32_t color);
+// Outside the canvas: set_pixel does nothing and get_pixel returns 0.
+void set_pixel(int x, int y, uint32_t color);
+uint32_t get_pixel(int x, int y);
+void set_draw_mode(int mode);
+uint8_t* canvas_pixels();
+int canvas_pitch();
+int canvas_format();
+
+// For the text module: make the front colour current, and write one pixel's bytes.
+void apply_front_colour(Canvas& canvas, uint32_t color);
+void apply_back_colour(Canvas& canvas);
+uint8_t* pixel_address(Canvas& canvas, int x, int y);
