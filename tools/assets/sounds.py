@@ -249,8 +249,9 @@ def snd_wind():
     t = seconds(d)
     centre = 500 + 1400 * np.sin(math.pi * t / d) ** 2
     w = bandpass(noise(n, 81), centre, q=3) + 0.5 * bandpass(noise(n, 82), centre * 1.6, q=4)
-    env = np.sin(math.pi * np.minimum(1, t / d)) ** 1.2
-    env[: n_of(0.05)] = np.maximum(env[: n_of(0.05)], np.linspace(0.2, 0.25, n_of(0.05)))
+    # Starts already blowing (a gust), swells, then dies away.
+    env = 0.4 + 0.6 * np.sin(math.pi * np.minimum(1, t / (d * 0.6))) ** 1.2
+    env[t > d * 0.3] = np.maximum(0, (0.4 + 0.6 * np.sin(math.pi * 0.5)) * (1 - (t[t > d * 0.3] - d * 0.3) / (d * 0.7)) ** 1.5)
     return w * env
 
 
