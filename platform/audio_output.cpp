@@ -61,6 +61,10 @@ int audio_output_is_open() {
     return output.device != 0;
 }
 
+int audio_output_buffer_bytes() {
+    return output.bufferBytes;
+}
+
 void audio_output_lock() {
     if (output.device != 0) SDL_LockAudioDevice(output.device);
 }

@@ -1,0 +1,127 @@
+// Streamed sounds: a decoder kept open and a ring refilled by a thread per playing voice. The
+// output tests run SDL's disk driver in real time, so that the refill thread works at the pace
+// it was made for.
+#include <gtest/gtest.h>
+
+#include "audio/mixer.h"
+#include "audio/music_stream.h"
+#include "audio/ogg_decoder.h"
+#include "audio/sound.h"
+#include "audio_test_util.h"
+
+using namespace audio_test;
+
+namespace {
+
+class StreamTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string out = dir.file("out.raw");
+    std::vector<int16_t> reference;  // the stream decoded whole
+    long referenceStart = 0;         // its first nonzero sample
+
+    void start(bool disk) {
+        if (disk)
+            use_disk_driver(out);
+        else
+            use_dummy_driver();
+        ASSERT_NE(init_sound(), nullptr);
+        enable_ogg_decoder();
+        ASSERT_NE(load_sound(9, fixture("loop_300ms.ogg").c_str()), 0);
+        const SoundEffect* whole = find_sound(9);
+        reference = bytes_samples(whole->data, size_t(whole->size));
+        referenceStart = first_nonzero(reference);
+        free_sound(9);
+        ASSERT_EQ(reference.size(), 13230u * 2);
+        ASSERT_GE(referenceStart, 0);
+        ASSERT_NE(load_sound(4, fixture("loop_300ms.ogg").c_str(), SOUND_STREAM), 0);
+        ASSERT_EQ(find_sound(4)->size, STREAM_RING_BYTES);
+    }
+    void TearDown() override { end_sound(); }
+
+    std::vector<int16_t> finish() {
+        end_sound();
+        Bytes raw = read_file(out);
+        return bytes_samples(raw.data(), raw.size());
+    }
+    // Where the stream's first sample sits in the output, found from its first nonzero one.
+    long stream_offset(const std::vector<int16_t>& got, size_t from = 0) const {
+        long first = first_nonzero(got, from);
+        return first < 0 ? -1 : first - referenceStart;
+    }
+};
+
+}  // namespace
+
+TEST_F(StreamTest, LoopingStreamPlaysAcrossItsWrapWithoutAGap) {
+    start(true);
+    ASSERT_EQ(play_sound(4, SOUND_LOOP), 1);
+    // Three passes of the 300 ms stream: it wraps inside the ring and the ring wraps too.
+    size_t span = reference.size() * 3;
+    ASSERT_TRUE(wait_buffers(span * 2 / 4096 + 4));
+    std::vector<int16_t> got = finish();
+
+    long at = stream_offset(got);
+    ASSERT_GE(at, 0);
+    ASSERT_GE(got.size(), size_t(at) + span);
+    for (size_t k = 0; k < span; ++k)
+        ASSERT_EQ(got[size_t(at) + k], reference[k % reference.size()]) << "sample " << k;
+}
+
+TEST_F(StreamTest, StreamWithoutLoopEndsInSilenceAndReplaysFromItsStart) {
+    start(true);
+    for (int play = 0; play < 2; ++play) {
+        ASSERT_EQ(play_sound(4), 1);
+        // The refill thread makes the voice audible; it has ended once the voice is free and
+        // no longer reserved.
+        ASSERT_TRUE(eventually([] { return all_voices_free() && !voice_reserved(0); }))
+            << "the voice stops by itself";
+    }
+    ASSERT_TRUE(wait_buffers(1));
+    std::vector<int16_t> got = finish();
+
+    long first = stream_offset(got);
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(std::equal(reference.begin(), reference.end(), got.begin() + first));
+    size_t afterFirst = size_t(first) + reference.size();
+    long second = stream_offset(got, afterFirst);
+    ASSERT_GE(second, long(afterFirst)) << "nothing but silence between the two plays";
+    ASSERT_GE(got.size(), size_t(second) + reference.size());
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), got.begin() + second));
+    EXPECT_EQ(first_nonzero(got, size_t(second) + reference.size()), -1);
+}
+
+TEST_F(StreamTest, VoiceIsReservedFromPlayUntilItsThreadEnds) {
+    start(false);
+    Bytes w = wav(std::vector<int16_t>(4410, 5));
+    ASSERT_EQ(load_sound_from_memory(1, w.data(), int(w.size())), 1);
+
+    ASSERT_EQ(play_sound(4, SOUND_LOOP), 1);
+    // Whether or not the refill thread has made voice 0 audible yet, it is taken.
+    EXPECT_EQ(play_sound(1, SOUND_OVERLAP), 3);
+    EXPECT_EQ(play_sound(4, SOUND_OVERLAP | SOUND_LOOP), 2);  // a stream keeps to one voice
+    ASSERT_TRUE(wait_buffers(3));
+    EXPECT_GT(voice_remaining(voice_table()[0]), 0);
+
+    stop_sound(4);
+    EXPECT_EQ(voice_remaining(voice_table()[0]), 0);
+    EXPECT_FALSE(voice_reserved(0));
+    EXPECT_EQ(play_sound(1, SOUND_OVERLAP), 2);
+
+    stop_sound(1);
+    ASSERT_EQ(play_sound(4, SOUND_LOOP), 1);
+    ASSERT_TRUE(wait_buffers(2));
+    free_sound(4);  // ends the thread and closes the decoder while the output runs
+    EXPECT_TRUE(all_voices_free());
+    EXPECT_EQ(sound_exists(4), 0);
+    EXPECT_EQ(play_sound(4), 0);
+}
+
+TEST_F(StreamTest, EndingTheOutputEndsEveryStream) {
+    start(false);
+    ASSERT_EQ(play_sound(4, SOUND_LOOP), 1);
+    ASSERT_TRUE(wait_buffers(2));
+    end_sound();  // releases the sound: its thread is joined, its decoder closed
+    EXPECT_EQ(sound_system_on(), 0);
+    EXPECT_FALSE(voice_reserved(0));
+}
