@@ -88,11 +88,14 @@ void take_front(Canvas& canvas, uint32_t color) {
     if (color != canvas.frontRequested) apply_front_colour(canvas, color);
 }
 
-// Moves the end point (ax, ay) along the line to the bound on its first axis. Coordinates are
-// passed in the order (clipped axis, other axis).
+// Moves the end point (a, b) along the line towards (otherA, otherB) until a reaches bound; b
+// follows with the slope in double precision, truncated toward zero. a names the axis being
+// clipped, b the other one.
 void clip_end(int& a, int& b, int otherA, int otherB, int bound) {
-    const double slope = static_cast<double>(otherB - b) / static_cast<double>(otherA - a);
-    b = b + static_cast<int>(slope * static_cast<double>(bound - a));
+    const double slope = (static_cast<double>(otherB) - b) / (static_cast<double>(otherA) - a);
+    const double moved = b + slope * (static_cast<double>(bound) - a);
+    // Only far-out end points can leave int range; they are dropped by the next axis anyway.
+    b = static_cast<int>(std::clamp(moved, -2147483647.0, 2147483647.0));
     a = bound;
 }
 
@@ -276,27 +279,33 @@ void fill_box(int x, int y, int width, int height, uint32_t color) {
     if (current == nullptr) return;
     Canvas& c = *current;
     take_front(c, color);
-    if (width < 0) {
-        x += width;
-        width = -width;
+    // Edges in 64 bits, so that no size overflows; then limited to just outside the canvas.
+    int64_t left = x, top = y, w = width, h = height;
+    if (w < 0) {
+        left += w;
+        w = -w;
     }
-    if (height < 0) {
-        y += height;
-        height = -height;
+    if (h < 0) {
+        top += h;
+        h = -h;
     }
-    if (width == 0 || height == 0) return;
-    const int right = x + width - 1, bottom = y + height - 1;
+    if (w == 0 || h == 0) return;
+    auto limit = [](int64_t v, int size) {
+        return static_cast<int>(std::clamp<int64_t>(v, -1, size));
+    };
+    const int x1 = limit(left, c.width), x2 = limit(left + w - 1, c.width);
+    const int y1 = limit(top, c.height), y2 = limit(top + h - 1, c.height);
     if ((c.mode & DRAW_OUTLINE) != 0) {
-        row_run(c, x, right, y);
-        if (bottom != y) row_run(c, x, right, bottom);
-        if (height > 2) {
-            column_run(c, x, y + 1, bottom - 1);
-            if (right != x) column_run(c, right, y + 1, bottom - 1);
+        row_run(c, x1, x2, y1);
+        if (y2 != y1) row_run(c, x1, x2, y2);
+        if (y2 - y1 >= 2) {
+            column_run(c, x1, y1 + 1, y2 - 1);
+            if (x2 != x1) column_run(c, x2, y1 + 1, y2 - 1);
         }
         return;
     }
-    const int top = std::max(y, 0), last = std::min(bottom, c.height - 1);
-    for (int row = top; row <= last; ++row) row_run(c, x, right, row);
+    for (int row = std::max(y1, 0); row <= std::min(y2, c.height - 1); ++row)
+        row_run(c, x1, x2, row);
 }
 
 void draw_line(int x1, int y1, int x2, int y2, uint32_t color) {

@@ -65,6 +65,37 @@ inline uint32_t screen_pixel(int x, int y) {
            static_cast<uint32_t>(p[2]) << 16;
 }
 
+// A 24-bit BMP of width x height whose pixel (x, y) (top-left origin) has the colour
+// colour(x, y), 0xBBGGRR.
+template <class ColourFn>
+std::vector<uint8_t> make_bmp(int width, int height, ColourFn colour) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const int size = 54 + rowBytes * height;
+    std::vector<uint8_t> b(static_cast<size_t>(size), 0);
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[static_cast<size_t>(at + i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<uint32_t>(size));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = colour(x, y);
+            uint8_t* p = &b[static_cast<size_t>(54 + (height - 1 - y) * rowBytes + 3 * x)];
+            p[0] = static_cast<uint8_t>(c >> 16);
+            p[1] = static_cast<uint8_t>(c >> 8);
+            p[2] = static_cast<uint8_t>(c);
+        }
+    return b;
+}
+
 // Screen tests start from a frame cleared to a colour no fixture uses.
 inline constexpr uint32_t BACKGROUND = 0x1E140A;
 

@@ -115,34 +115,6 @@ TEST_F(Sprites, HandlesAreNotNumbersAndCloseReleasesEverySprite) {
     EXPECT_EQ(sprite_width(b), 0);
 }
 
-// A 24-bit BMP of width x height whose pixel (x, y) is (x, y, x + y) (mod 256), built here.
-Bytes gradient_bmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const int size = 54 + rowBytes * height;
-    Bytes b(static_cast<size_t>(size), 0);
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[static_cast<size_t>(at + i)] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<uint32_t>(size));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    b[26] = 1;
-    b[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = &b[static_cast<size_t>(54 + (height - 1 - y) * rowBytes + 3 * x)];
-            p[0] = static_cast<uint8_t>(x + y);  // blue
-            p[1] = static_cast<uint8_t>(y);
-            p[2] = static_cast<uint8_t>(x);
-        }
-    return b;
-}
-
 Bytes read_with_imagemagick(const std::string& path) {
     FILE* pipe = popen(("convert '" + path + "' -depth 8 rgb:-").c_str(), "r");
     if (pipe == nullptr) return {};
@@ -169,7 +141,10 @@ protected:
 };
 
 TEST_F(SavedFiles, OddWidthSpriteSavesWithPaddedRows) {
-    const Bytes bmp = gradient_bmp(641, 3);
+    // Pixel (x, y) is (x, y, x + y) modulo 256.
+    const Bytes bmp = gltest::make_bmp(641, 3, [](int x, int y) {
+        return static_cast<uint32_t>((x & 255) | y << 8 | ((x + y) & 255) << 16);
+    });
     ASSERT_NE(load_sprite_from_memory(1, bmp.data(), 4, bmp.size()), 0);
     const std::string path = (dir / "wide.png").string();
     ASSERT_EQ(save_sprite(1, path.c_str(), PNG_FORMAT_TAG), 1);

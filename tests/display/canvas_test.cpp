@@ -1,0 +1,270 @@
+// The software canvas: boxes, lines and pixels in every mode on plain memory, then the screen
+// and sprite targets with their read-back and write-back on a real screen.
+#include "display/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gl_screen.h"
+
+namespace {
+
+using Points = std::set<std::pair<int, int>>;
+
+// A bottom-up memory canvas of the given size, begun, cleared to black.
+class MemoryCanvas : public ::testing::Test {
+protected:
+    void SetUp() override { start(20, 12); }
+    void TearDown() override { end_drawing(); }
+    void start(int width, int height) {
+        end_drawing();
+        init_drawing();
+        ASSERT_EQ(begin_drawing(memory_canvas(width, height, CANVAS_RGB | CANVAS_BOTTOM_UP)), 1);
+    }
+    // Every pixel that is not black.
+    static Points painted() {
+        Points p;
+        const Canvas& c = *current_canvas();
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (get_pixel(x, y) != 0) p.insert({x, y});
+        return p;
+    }
+    static Points diagonal(int n) {
+        Points p;
+        for (int i = 0; i < n; ++i) p.insert({i, i});
+        return p;
+    }
+    static Points rect(int x, int y, int w, int h) {
+        Points p;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) p.insert({i, j});
+        return p;
+    }
+};
+
+TEST_F(MemoryCanvas, BoxesClipAndTakeNegativeSizes) {
+    struct Case {
+        int x, y, w, h;
+        Points expected;
+    };
+    const Case cases[] = {
+        {-5, -5, 20, 20, rect(0, 0, 15, 12)},
+        {10, 10, -4, 3, rect(6, 10, 4, 2)},
+        {3, 4, 2, -3, rect(3, 1, 2, 3)},
+        {18, 10, 5, 5, rect(18, 10, 2, 2)},
+        {25, 2, 3, 3, {}},
+        {2, 2, 0, 5, {}},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, {}},
+        {INT_MAX, 0, INT_MAX, 3, {}},
+        {1, 1, INT_MAX, 2, rect(1, 1, 19, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+        start(20, 12);
+        fill_box(c.x, c.y, c.w, c.h, 0xFFFFFF);
+        EXPECT_EQ(painted(), c.expected);
+    }
+}
+
+TEST_F(MemoryCanvas, OutlinesDrawOnlyTheirEdges) {
+    set_draw_mode(DRAW_OUTLINE);
+    fill_box(2, 3, 5, 4, 0x00FF00);
+    Points want = rect(2, 3, 5, 4);
+    for (const auto& inside : rect(3, 4, 3, 2)) want.erase(inside);
+    EXPECT_EQ(painted(), want);
+
+    // Clipped: the edges that lie outside are not drawn.
+    start(20, 12);
+    set_draw_mode(DRAW_OUTLINE);
+    fill_box(-2, -2, 6, 6, 0x00FF00);
+    Points clipped = rect(0, 3, 4, 1);
+    for (const auto& p : rect(3, 0, 1, 3)) clipped.insert(p);
+    EXPECT_EQ(painted(), clipped);
+
+    // One row or one column: each pixel written once, so XOR leaves it set.
+    start(20, 12);
+    set_draw_mode(DRAW_OUTLINE | DRAW_XOR);
+    fill_box(1, 1, 4, 1, 0x0000FF);
+    fill_box(8, 1, 1, 4, 0x0000FF);
+    Points thin = rect(1, 1, 4, 1);
+    for (const auto& p : rect(8, 1, 1, 4)) thin.insert(p);
+    EXPECT_EQ(painted(), thin);
+}
+
+TEST_F(MemoryCanvas, LinesFollowBresenhamAndClip) {
+    struct Case {
+        int x1, y1, x2, y2;
+        Points expected;
+    };
+    const Points shallow = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1},
+                            {5, 2}, {6, 2}, {7, 2}, {8, 3}, {9, 3}};
+    const Points steepish = {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4},
+                             {2, 5}, {2, 6}, {2, 7}, {3, 8}, {3, 9}};
+    // clang-format off
+    const Case cases[] = {
+        {0, 0, 3, 0, rect(0, 0, 4, 1)},
+        {3, 0, 0, 0, rect(0, 0, 4, 1)},
+        {5, 5, 5, 5, rect(5, 5, 1, 1)},
+        {0, 0, 9, 3, shallow},
+        {9, 3, 0, 0, shallow},
+        {0, 0, 3, 9, steepish},
+        {0, 0, 2, 1, {{0, 0}, {1, 1}, {2, 1}}},  // a zero error steps the minor axis
+        {4, -3, 4, 2, rect(4, 0, 1, 3)},
+        {-5, 11, 30, 11, rect(0, 11, 20, 1)},
+        {0, 12, 5, 12, {}},
+        {-10, -10, -1, 5, {}},  // left of the canvas
+        {25, 0, 30, 10, {}},    // right of it
+        {3, -8, 9, -1, {}},     // above it
+        {-2, 0, 2, 4, {{0, 2}, {1, 3}, {2, 4}}},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, diagonal(12)},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
+        start(20, 12);
+        draw_line(c.x1, c.y1, c.x2, c.y2, 0xFFFFFF);
+        EXPECT_EQ(painted(), c.expected);
+    }
+    // A steep line through the whole canvas plots one pixel per row, all inside.
+    start(20, 12);
+    draw_line(-3, -40, 25, 60, 0xFFFFFF);
+    const Points steep = painted();
+    std::set<int> rows;
+    for (const auto& [x, y] : steep) rows.insert(y);
+    EXPECT_EQ(rows.size(), 12u);
+    EXPECT_EQ(steep.size(), 12u);
+}
+
+TEST_F(MemoryCanvas, ModesWriteXorBlendOrNothing) {
+    // Mode 0: a pixel reads back as its colour without the high byte.
+    set_pixel(1, 1, 0xAA123456);
+    EXPECT_EQ(get_pixel(1, 1), 0x123456u);
+    // Outside the canvas nothing is written or read.
+    set_pixel(-1, 0, 0xFFFFFF);
+    set_pixel(20, 11, 0xFFFFFF);
+    EXPECT_EQ(get_pixel(20, 0), 0u);
+    EXPECT_EQ(painted(), rect(1, 1, 1, 1));
+
+    // XOR twice restores.
+    fill_box(0, 0, 20, 12, 0x405060);
+    set_draw_mode(DRAW_XOR);
+    fill_box(2, 2, 10, 5, 0x0F0F0F);
+    EXPECT_EQ(get_pixel(3, 3), 0x405060u ^ 0x0F0F0Fu);
+    fill_box(2, 2, 10, 5, 0x0F0F0F);
+    draw_line(0, 0, 19, 11, 0x123456);
+    draw_line(0, 0, 19, 11, 0x123456);
+    EXPECT_EQ(painted(), rect(0, 0, 20, 12));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(get_pixel(x, y), 0x405060u) << x << "," << y;
+
+    // Alpha only: a 3-byte canvas has no alpha byte, so nothing changes.
+    set_draw_mode(DRAW_ALPHA_ONLY);
+    fill_box(0, 0, 20, 12, 0xFFFFFFFF);
+    EXPECT_EQ(get_pixel(5, 5), 0x405060u);
+
+    // Blend with the colour's alpha: (byte * (255 - A) + colour * A) / 255.
+    for (int mode : {DRAW_BLEND, DRAW_BLEND_2}) {
+        set_draw_mode(0);
+        fill_box(0, 0, 20, 12, 0x000000);
+        set_draw_mode(mode);
+        fill_box(0, 0, 4, 4, 0x80FFFFFF);
+        EXPECT_EQ(get_pixel(0, 0), 0x808080u);
+        fill_box(0, 0, 4, 4, 0x00FFFFFF);  // alpha 0: unchanged
+        EXPECT_EQ(get_pixel(0, 0), 0x808080u);
+        set_pixel(5, 5, 0x40C8C8C8);  // (0 * 191 + 200 * 64) / 255 = 50
+        EXPECT_EQ(get_pixel(5, 5), 0x323232u);
+    }
+    // XOR wins over blending.
+    set_draw_mode(DRAW_BLEND | DRAW_XOR);
+    fill_box(0, 0, 1, 1, 0x80010101);
+    EXPECT_EQ(get_pixel(0, 0), 0x818181u);
+}
+
+TEST_F(MemoryCanvas, NoCanvasMeansNothingHappens) {
+    end_drawing();
+    fill_box(0, 0, 5, 5, 0xFFFFFF);
+    draw_line(0, 0, 5, 5, 0xFFFFFF);
+    set_pixel(0, 0, 0xFFFFFF);
+    set_draw_mode(2);
+    EXPECT_EQ(get_pixel(0, 0), 0u);
+    EXPECT_EQ(canvas_pixels(), nullptr);
+    EXPECT_EQ(canvas_pitch(), 0);
+    EXPECT_EQ(canvas_format(), 0);
+    EXPECT_EQ(begin_drawing(nullptr), 0);
+    end_drawing();
+}
+
+class ScreenCanvas : public gltest::GlScreen {};
+
+TEST_F(ScreenCanvas, ReadsTheBackBufferAndWritesItBackUpright) {
+    Canvas* canvas = screen_canvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(begin_drawing(canvas), 1);
+    EXPECT_EQ(canvas_format(), 0x8008);
+    EXPECT_EQ(canvas_pitch(), 640 * 3);
+    EXPECT_EQ(get_pixel(320, 240), gltest::BACKGROUND);
+    set_pixel(0, 0, 0x0000FF);
+    // Pixel (0, 0) is stored in the last row of the bottom-up buffer.
+    const uint8_t* last = canvas_pixels() + 479 * canvas_pitch();
+    EXPECT_EQ(last[0], 0xFF);
+    EXPECT_EQ(last[1], 0);
+    fill_box(-5, -5, 20, 20, 0x00FF00);
+    set_pixel(0, 0, 0x0000FF);
+    draw_line(0, 100, 9, 103, 0xFFFFFF);
+    end_drawing();
+    EXPECT_EQ(current_canvas(), nullptr);
+
+    EXPECT_EQ(gltest::screen_pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(gltest::screen_pixel(14, 14), 0x00FF00u);
+    EXPECT_EQ(gltest::screen_pixel(15, 14), gltest::BACKGROUND);
+    EXPECT_EQ(gltest::screen_pixel(14, 15), gltest::BACKGROUND);
+    EXPECT_EQ(gltest::screen_pixel(2, 101), 0xFFFFFFu);
+    EXPECT_EQ(gltest::screen_pixel(2, 100), gltest::BACKGROUND);
+    EXPECT_EQ(gltest::screen_pixel(639, 479), gltest::BACKGROUND);
+
+    // Transformed sprites drawn since then are seen by the next canvas.
+    ASSERT_NE(load_sprite(1, gltest::fixture_path("picture.png").c_str(), 4), 0);
+    draw_sprite(1, 600, 470);
+    ASSERT_EQ(begin_drawing(screen_canvas()), 1);
+    EXPECT_EQ(get_pixel(600, 470), 0x0000F8u);
+    end_drawing();
+    EXPECT_EQ(gltest::screen_pixel(600, 470), 0x0000F8u);
+}
+
+TEST_F(ScreenCanvas, DrawingOnASpriteRemovesItsTransparencyUntilReKeyed) {
+    // picture.png has black pixels at (4, 0) and (0, 2), keyed away at load.
+    ASSERT_NE(load_sprite(1, gltest::fixture_path("picture.png").c_str(), 4), 0);
+    Canvas* canvas = sprite_canvas(1);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(begin_drawing(canvas), 1);
+    EXPECT_EQ(canvas_pitch(), 16);          // 15 bytes padded to 4
+    EXPECT_EQ(get_pixel(0, 0), 0x0000F8u);  // top row first
+    EXPECT_EQ(get_pixel(4, 2), 0x000080u);
+    set_pixel(1, 1, 0xFF00FF);
+    end_drawing();
+
+    draw_sprite(1, 10, 10);
+    EXPECT_EQ(gltest::screen_pixel(14, 10), 0u) << "black is opaque now";
+    EXPECT_EQ(gltest::screen_pixel(11, 11), 0xFF00FFu);
+    set_transparent_color(1, 0xFF00FF);
+    clear_screen(gltest::BACKGROUND);
+    draw_sprite(1, 10, 10);
+    EXPECT_EQ(gltest::screen_pixel(14, 10), 0u);
+    EXPECT_EQ(gltest::screen_pixel(11, 11), gltest::BACKGROUND);
+
+    // A sprite released while its canvas is open takes nothing back.
+    ASSERT_NE(sprite_canvas(1), nullptr);
+    ASSERT_EQ(begin_drawing(current_canvas()), 1);
+    free_sprite(1);
+    end_drawing();
+    EXPECT_EQ(sprite_canvas(1), nullptr);
+    EXPECT_EQ(begin_drawing(nullptr), 0);
+}
+
+}  // namespace
