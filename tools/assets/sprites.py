@@ -737,13 +737,49 @@ def keyed(img, bg):
     return out
 
 
+def recoloured(template, colour):
+    """The balloon as the game paints it: lit red becomes colour, shaded red 7/8 of it."""
+    shade = tuple(v * 7 // 8 for v in colour)
+    px = template.copy()
+    data = [colour if p == (255, 0, 0) else shade if p == (225, 37, 37) else p for p in px.getdata()]
+    px.putdata(data)
+    return px
+
+
+def scene(sprites, sky, blocks, items, balloon=None):
+    """A 640 x 480 mock-up of the game's view: sky, backdrop blocks, ground strip, sprites.
+
+    items: (sprite name, screen x, screen y of the top-left corner, drawn side)."""
+    view = Image.new("RGB", (640, 480), sky)
+    d = ImageDraw.Draw(view)
+    for x, w, h, colr in blocks:
+        d.rectangle((x, 480 - h, x + w - 1, 479), fill=colr)
+    d.rectangle((0, 432, 639, 479), fill=(224, 240, 255))
+
+    def put(img, x, y, side):
+        img = img.resize((side, side), Image.NEAREST)
+        box = (x, y, x + side, y + side)
+        view.paste(keyed(img, view.crop(box)), (x, y))
+
+    if balloon is not None:  # string, balloon, held weapon: drawn before the objects
+        colour, bx, by, weapon = balloon
+        d.line([(bx + 32, by + 58)] + [(bx + 32 + 3 * math.sin(k / 3), by + 58 + 7.5 * k) for k in range(1, 28)], fill=(0, 0, 0))
+        put(recoloured(sprites["reddy2"], colour), bx, by, 64)
+        if weapon:
+            put(sprites[weapon], bx - 32, by - 32, 128)
+    for name, x, y, side in items:
+        put(sprites[name], x, y, side)
+    return view
+
+
 def contact_sheet(sprites, path):
-    """Every sprite on the game's sky tints, with a dark backdrop block behind part of each."""
+    """Every sprite on the game's sky tints with a dark backdrop block behind part of each, then
+    two mock-ups of the game's view: the first view of a run, and a busy moment later on."""
     font = ImageFont.truetype(FONT_BOLD, 12)
-    cell_w, cell_h, cols = 148, 168, 8
+    cell_w, cell_h, cols = 160, 168, 8
     small = [s for s in sprites if s[0] != "logo"]
     rows = (len(small) + cols - 1) // cols
-    sheet = Image.new("RGB", (cell_w * cols, cell_h * rows + 440), (255, 255, 255))
+    sheet = Image.new("RGB", (cell_w * cols, cell_h * rows + 480), (255, 255, 255))
     d = ImageDraw.Draw(sheet)
     for i, (name, img) in enumerate(small):
         col, row = i % cols, i // cols
@@ -759,15 +795,22 @@ def contact_sheet(sprites, path):
         sheet.paste(tile, (bx, by))
         label = f"{name} {img.width}" + (f" x{scale}" if scale > 1 else "")
         d.text((x0 + 6, y0 + cell_h - 20), label, font=font, fill=INK)
-    # The title over a first view's sky, as it sits at the start of a run.
+    sp = dict(sprites)
     y0 = cell_h * rows
-    d.rectangle((0, y0, sheet.width, sheet.height), fill=SKIES[6])
-    for bx, bw, bh, colr in [(80, 120, 260, (40, 90, 150)), (420, 180, 180, (120, 60, 30)), (700, 200, 300, (30, 120, 60))]:
-        d.rectangle((bx, sheet.height - bh, bx + bw, sheet.height), fill=colr)
-    d.rectangle((0, sheet.height - 40, sheet.width, sheet.height), fill=(224, 240, 255))
-    lg = dict(sprites)["logo"]
-    lx = (sheet.width - lg.width) // 2
-    sheet.paste(keyed(lg, sheet.crop((lx, y0 + 20, lx + lg.width, y0 + 20 + lg.height))), (lx, y0 + 20))
+    # The first view: camera at world x 200, the title at (320, 368), the stander at 640.
+    first = scene(sp, (255, 255, 255), [(30, 140, 250, (40, 90, 150)), (400, 160, 170, (120, 60, 30))],
+                  [("logo", 120, 112, 400), ("stand", 440, 352, 128)],
+                  balloon=((255, 0, 0), 493, 224, None))
+    busy = scene(sp, SKIES[2], [(0, 120, 300, (30, 120, 60)), (260, 200, 200, (140, 40, 120)), (520, 110, 340, (20, 30, 90))],
+                 [("cact1", 40, 288, 192), ("utree", 220, -6, 128), ("stop2", 330, 288, 192), ("came1", 500, 352, 128),
+                  ("bbird1", 300, 150, 64), ("rbird2", 420, 210, 64), ("bee1", 560, 120, 64), ("pcloud", 470, 10, 128),
+                  ("throw1", 600, 352, 128), ("chain", 560, 300, 128),
+                  ("sbull1", 250, 236, 32), ("rbull", 290, 240, 32), ("fire", 330, 230, 32), ("tart", 370, 246, 32),
+                  ("waterb", 410, 226, 32), ("nails", 250, 280, 32), ("bowlb", 290, 280, 32), ("stone", 330, 282, 32),
+                  ("bull1", 370, 280, 32)],
+                 balloon=((40, 120, 255), 150, 200, "flamet"))
+    sheet.paste(first, (0, y0))
+    sheet.paste(busy, (640, y0))
     save_png(sheet, path)
 
 
