@@ -9,14 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-// ASCII lower case of a text; other bytes stay as they are.
-inline std::string lower_case(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+#include "system/text.h"
 
 template <class T>
 class NameMap {

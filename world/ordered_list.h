@@ -70,6 +70,14 @@ public:
         return current();
     }
 
+    // Deletes every record for which pred(record) is true, in one pass. Leaves the list as an
+    // iteration that deleted those records would: the last element current.
+    template <class Pred>
+    void remove_if(Pred pred) {
+        std::erase_if(items_, pred);
+        current_ = count() - 1;
+    }
+
     int count() const { return static_cast<int>(items_.size()); }
     bool empty() const { return items_.empty(); }
 

@@ -1,0 +1,164 @@
+// The embedded game data and the tables built from it.
+#include "shell/game_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "world/data_stream.h"
+#include "world/game_state.h"
+#include "world/kind_tables.h"
+#include "world_fixture.h"
+
+namespace {
+
+std::vector<std::string> read_names(DataLabel label) {
+    set_data_cursor(label);
+    std::vector<std::string> names;
+    for (std::string name = read_text(); !name.empty(); name = read_text()) names.push_back(name);
+    return names;
+}
+
+TEST(GameData, SectionsInOrderWithTheirSizes) {
+    clear_game_state();
+    const DataStream& s = game_data_stream();
+    game.dataStream = &s;
+    EXPECT_EQ(s.labels[0], 0u);
+    EXPECT_EQ(s.labels[1] - s.labels[0], 132u);
+    EXPECT_EQ(s.labels[2] - s.labels[1], 252u);
+
+    const auto sounds = read_names(DataLabel::SOUND_NAMES);
+    ASSERT_EQ(sounds.size(), 29u);
+    EXPECT_EQ(sounds.front(), "pop");
+    EXPECT_EQ(sounds.back(), "ohh");
+    EXPECT_EQ(game.dataCursor, s.labels[1]);  // the terminator is the section's last byte
+
+    const auto sprites = read_names(DataLabel::SPRITE_NAMES);
+    ASSERT_EQ(sprites.size(), 40u);
+    EXPECT_EQ(sprites.front(), "throw1");
+    EXPECT_EQ(sprites.back(), "logo");
+
+    set_data_cursor(DataLabel::WEAPON_TABLE);
+    EXPECT_EQ(read_text(), "pistol");
+    set_data_cursor(DataLabel::OBJECT_TYPE_TABLE);
+    EXPECT_EQ(read_text(), "cactus");
+    set_data_cursor(DataLabel::LEVEL_SCRIPT);
+    EXPECT_EQ(read_text(), ";LEVEL1");
+
+    // A bucket row read field by field: five texts, four reals, six integers.
+    set_data_cursor(DataLabel::WEAPON_TABLE);
+    for (int row = 0; row < 5; ++row) {
+        for (int i = 0; i < 5; ++i) read_text();
+        for (int i = 0; i < 10; ++i) read_integer();
+    }
+    EXPECT_EQ(read_text(), "bucket");
+    EXPECT_EQ(read_text(), "bucket");
+    EXPECT_EQ(read_text(), "nails|nails2");
+    EXPECT_EQ(read_text(), "ac");
+    EXPECT_EQ(read_text(), "bull");
+    EXPECT_EQ(read_real(), 4.0f);
+    EXPECT_EQ(read_real(), 1.538f);
+    EXPECT_EQ(read_real(), 1.5f);
+    EXPECT_EQ(read_real(), 0.0f);
+    const int ints[] = {read_integer(), read_integer(), read_integer(),
+                        read_integer(), read_integer(), read_integer()};
+    EXPECT_EQ(std::vector<int>(std::begin(ints), std::end(ints)),
+              (std::vector<int>{50, 50, 100, 5, 1, 20}));
+
+    // The script ends with ";END" as the stream's last text.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.bytes.data() + s.bytes.size() - 5)),
+              ";END");
+}
+
+using Tables = RealWorld;
+
+TEST_F(Tables, WeaponRowsWithDerivedValues) {
+    struct Case {
+        const char* name;
+        int frameCount, frameInterval, ammo, repeat, press;
+        const char* held;
+    };
+    for (Case c :
+         {Case{"pistol", 2, 125, 12, 0, 0, "pistol"}, Case{"rifle", 2, 83, 16, 0, 300, "rifle"},
+          Case{"bucket", 2, 325, 50, 50, 100, "bucket"},
+          Case{"chaingun", 1, 500, 30, 100, 100, "chain"},
+          Case{"melon", 1, 500, 1, 500, 100, "waterm"}}) {
+        const WeaponType* w = game.weapons.find(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->frameCount, c.frameCount) << c.name;
+        EXPECT_EQ(w->frameInterval, c.frameInterval) << c.name;
+        EXPECT_EQ(w->ammo, c.ammo) << c.name;
+        EXPECT_EQ(w->repeatInterval, c.repeat) << c.name;
+        EXPECT_EQ(w->pressInterval, c.press) << c.name;
+        EXPECT_EQ(w->heldSprite, game.sprites.find(c.held)) << c.name;
+    }
+    EXPECT_EQ(game.weapons.count(), 9);
+    const WeaponType& toaster = *game.weapons.find("toaster");
+    EXPECT_EQ(toaster.shotGravity, -0.05f);
+    EXPECT_EQ(toaster.hitsPerShot, 2);
+    EXPECT_EQ(toaster.pickupSound, sound("uke"));
+    EXPECT_EQ(toaster.fireSound, sound("metal"));
+    EXPECT_NE(toaster.fireSound, 0);
+}
+
+TEST_F(Tables, ObjectKindsWithDerivedValues) {
+    EXPECT_EQ(game.objectTypes.count(), 21);
+    const ObjectType& bee = kind("bee");
+    EXPECT_EQ(bee.frameInterval, 250);
+    EXPECT_EQ(bee.frameCount, 2);
+    EXPECT_FLOAT_EQ(bee.phaseStep, 0.08f);
+    EXPECT_EQ(bee.activationSound, sound("bzz"));
+    EXPECT_EQ(bee.hitSound, sound("hit"));
+    EXPECT_EQ(bee.deathSound, sound("splat"));
+    EXPECT_FLOAT_EQ(kind("pcloud").phaseStep, 0.15f);
+    EXPECT_FLOAT_EQ(kind("bbird").phaseStep, 0.1f);
+    EXPECT_EQ(kind("cactus").phaseStep, 0);
+    EXPECT_EQ(kind("logo").frameCount, 1);
+
+    // "rbird" starts on the other wing position than "bbird".
+    EXPECT_EQ(kind("rbird").frames, "rbird2|rbird1");
+    EXPECT_EQ(kind("bbird").frames, "bbird1|bbird2");
+
+    // The object "pistol" is a pickup of the weapon "pistol", a record of the other map.
+    const ObjectType& pistol = kind("pistol");
+    EXPECT_EQ(pistol.weapon, game.weapons.find("pistol"));
+    EXPECT_EQ(pistol.flags, THROWN | PICKUP);
+    EXPECT_FLOAT_EQ(pistol.phaseStep, 0.1f);  // the fall acceleration is not scaled
+    EXPECT_EQ(kind("chaingun").frames, "chain");
+    EXPECT_EQ(kind("chaingun").weapon, game.weapons.find("chaingun"));
+    EXPECT_EQ(kind("utree").flags, 0x911);
+    EXPECT_EQ(kind("thrower").weapon, nullptr);
+    EXPECT_EQ(kind("thrower").size, game.sprites.get("throw1").height);
+    EXPECT_EQ(kind("cactus").size, game.sprites.get("cact1").height);
+
+    auto names = [](OrderedList<const ObjectType*>& list) {
+        std::vector<const ObjectType*> out(list.items().begin(), list.items().end());
+        return out;
+    };
+    std::vector<const ObjectType*> spawnable, pickups;
+    for (const char* n :
+         {"cactus", "camel", "stopsign", "potssign", "bbird", "rbird", "bee", "pcloud", "utree"})
+        spawnable.push_back(&kind(n));
+    for (const char* n :
+         {"pistol", "rifle", "sling", "toaster", "chaingun", "bucket", "bowl", "melon", "flame"})
+        pickups.push_back(&kind(n));
+    EXPECT_EQ(names(game.spawnableTypes), spawnable);
+    EXPECT_EQ(names(game.pickupTypes), pickups);
+    EXPECT_EQ(game.pickupTypeCount, 9);
+}
+
+TEST_F(Tables, WithoutSoundsEveryHandleIsZero) {
+    clear_game_state();
+    game.dataStream = &game_data_stream();
+    load_weapon_types();
+    load_object_types();
+    EXPECT_EQ(game.weapons.find("rifle")->fireSound, 0);
+    EXPECT_EQ(kind("bbird").activationSound, 0);
+    EXPECT_EQ(game.sounds.count(), 0);  // the lookups added nothing
+    // Without sprites the held images and sizes are none.
+    EXPECT_EQ(game.weapons.find("rifle")->heldSprite, nullptr);
+    EXPECT_EQ(kind("cactus").size, 0);
+}
+
+}  // namespace
