@@ -244,7 +244,8 @@ def render():
     assert bar == BARS
     lead.buf = echo(lead.buf, 3 * EIGHTH, 0.33, 4)
     counter.buf = echo(counter.buf, 3 * EIGHTH, 0.25, 3)
-    mixdown = drums.buf * 0.9 + bass.buf * 0.55 + chords.buf * 0.5 + lead.buf * 0.5 + counter.buf
+    # Levels: drums and lead in front, bass under them, chords and the counter line behind.
+    mixdown = drums.buf * 0.9 + bass.buf * 0.21 + chords.buf * 1.35 + lead.buf * 0.6 + counter.buf * 0.25
     # Fold everything that rings past the end back onto the start: a seamless loop.
     out = mixdown[:LENGTH].copy()
     tail = mixdown[LENGTH:]
