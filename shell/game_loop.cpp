@@ -1,0 +1,83 @@
+#include "shell/game_loop.h"
+
+#include <cmath>
+
+#include "display/screen.h"
+#include "input/keyboard.h"
+#include "system/clock.h"
+#include "system/random.h"
+#include "windows/windows.h"
+#include "world/game_state.h"
+
+namespace {
+
+constexpr int BEAT_MS = 500;
+
+// Three draws of random(1), again while all three are 0: one of seven pale colours, each
+// component 205 or 255, never all 205.
+void choose_sky_tints() {
+    int a, b, c;
+    do {
+        a = random_int(1);
+        b = random_int(1);
+        c = random_int(1);
+    } while (a == 0 && b == 0 && c == 0);
+    game.skyTint1 = a * 50 + 205;
+    game.skyTint2 = b * 50 + 205;
+    game.skyTint3 = c * 50 + 205;
+}
+
+void handle_quit_key() {
+    if (key_down(KEY_ESCAPE)) game.quitRequested = 1;
+}
+
+}  // namespace
+
+void pump_window_events() {
+    for (int code; (code = poll_window_event()) != EVENT_NONE;)
+        if (code == EVENT_CLOSE_BOX) game.quitRequested = 1;
+}
+
+void update_clock_and_beat() {
+    game.now = elapsed_ms();
+    int t = (game.now - game.musicStartTime) % BEAT_MS;
+    if (t < 0) t += BEAT_MS;
+    float oldPhase = game.beatPhase;
+    game.beatPhase = float(t) / float(BEAT_MS);
+    if (game.intro == 0 && game.beatPhase < oldPhase) choose_sky_tints();
+}
+
+int sky_colour() {
+    if (game.intro == 1) return 0xFFFFFF;
+    float b = 1.0f - game.beatPhase * 0.1f;
+    return int(std::rint(float(game.skyTint1) * b)) +
+           int(std::rint(float(game.skyTint2) * b)) * 256 +
+           int(std::rint(float(game.skyTint3) * b)) * 65536;
+}
+
+void run_frame() {
+    // 1. Window events (a full screen has none of its own).
+    if (game.windowed) pump_window_events();
+
+    // 2. Input.
+    examine_keyboard();
+
+    // 8. Clock and beat.
+    update_clock_and_beat();
+
+    // 13. Sky.
+    clear_screen(sky_colour());
+
+    // 16. Present.
+    flip_screen();
+
+    // 17. Keys.
+    handle_quit_key();
+
+    // 18. A fixed pause per frame.
+    delay_ms(10);
+}
+
+void run_frame_loop() {
+    while (game.quitRequested == 0) run_frame();
+}

@@ -1,0 +1,19 @@
+// The frame loop, the only driver of the game: one pass is one frame, its phases in a fixed
+// order. Motion is a fixed amount per frame; only timers, animation and the 500 ms music beat
+// read the clock, once per frame.
+#pragma once
+
+// Runs frames until game.quitRequested is set.
+void run_frame_loop();
+
+// One frame.
+void run_frame();
+
+// Phases that other phases and tests use on their own.
+// Window events until none is left; the close box sets game.quitRequested.
+void pump_window_events();
+// Reads the clock into game.now and moves the beat; a new beat after the intro picks new sky
+// tints.
+void update_clock_and_beat();
+// The sky colour of this frame: white during the intro, else the tints dimmed within the beat.
+int sky_colour();

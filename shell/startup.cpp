@@ -1,0 +1,152 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/canvas.h"
+#include "display/image_codec.h"
+#include "display/screen.h"
+#include "display/sprite.h"
+#include "display/text.h"
+#include "display/transformed_sprite.h"
+#include "input/keyboard.h"
+#include "system/clock.h"
+#include "system/files.h"
+#include "system/program.h"
+#include "system/text.h"
+#include "windows/windows.h"
+#include "world/game_state.h"
+
+namespace {
+
+// Window flags of the game's window: centred, with close and minimise boxes, not a container.
+constexpr int GAME_WINDOW_FLAGS = 0x1060;
+
+void set_start_values() {
+    game.screenWidth = 640;
+    game.screenHeight = 480;
+    game.screenDepth = 32;
+    game.windowed = 1;
+    game.musicLength = 96050;
+    game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
+    game.levelNumber = 1;
+    game.balloonColour = -1;
+}
+
+std::string size_text() {
+    return std::to_string(game.screenWidth) + "x" + std::to_string(game.screenHeight);
+}
+
+}  // namespace
+
+void read_options() {
+    int count = count_program_parameters();
+    for (int i = 0; i < count; ++i) {
+        std::string option = lower_case(program_parameter(i));
+        if (option == "-f") {
+            // Lets an instance that started this one give the display back first.
+            delay_ms(500);
+            game.windowed = 0;
+        } else if (option == "-w") {
+            delay_ms(500);
+        } else if (option == "-i") {
+            game.immortal = 1;
+        } else if (option == "-c") {
+            // The digits are taken in the internal order blue, green, red. As the last
+            // parameter the colour text is empty, which reads as 0.
+            game.balloonColour = parse_hex("$" + program_parameter(++i));
+        }
+    }
+}
+
+void move_to_data_folder(const std::string& programFile) {
+    std::string folder = path_part(programFile);
+    if (!folder.empty() && file_size(folder + "see") != -1) {
+        set_current_directory(folder);
+        return;
+    }
+    set_current_directory(folder + "../../../");
+    if (file_size("see") == -1) set_current_directory("..");
+}
+
+int open_game_screen(std::string* failure) {
+    if (game.windowed) {
+        if (!open_window(0, 0, 0, game.screenWidth, game.screenHeight, WINDOW_TITLE,
+                         GAME_WINDOW_FLAGS)) {
+            *failure = "A " + size_text() + " window could not be opened!";
+            return 0;
+        }
+        if (!open_window_screen(window_handle(0), 0, 0, game.screenWidth, game.screenHeight, 0, 0,
+                                0)) {
+            *failure = "A " + size_text() + " windowed screen could not be opened!";
+            return 0;
+        }
+        return 1;
+    }
+    if (!open_full_screen(game.screenWidth, game.screenHeight, game.screenDepth, "Skyfloater")) {
+        *failure = "A " + size_text() + "x" + std::to_string(game.screenDepth) +
+                   " screen could not be opened!";
+        return 0;
+    }
+    return 1;
+}
+
+void fail_start(const std::string& text) {
+    std::fprintf(stderr, "Skyfloater: %s\n", text.c_str());
+    end_game();
+}
+
+void end_game() {
+    if (game.screenOpen) close_screen();
+    close_window(0);
+    end_keyboard();
+    close_screen();
+    end_windows();
+    end_files();
+    std::exit(0);
+}
+
+void start_game(int argc, const char* const* argv) {
+    // 1. A clean game state; the command line is kept for the options.
+    clear_game_state();
+    set_program_arguments(argc, argv);
+
+    // 2. The general modules of the multimedia layer; none of them can fail.
+    bring_to_front();
+    init_event_queue();
+    init_image_decoding();
+    init_drawing();
+    init_files();
+    init_fonts();
+    init_windows();
+
+    // 3. Start values of the shell.
+    set_start_values();
+
+    // 5. Sprites, transformed sprites and the keyboard.
+    if (!init_sprites()) fail_start("Screen could not be initialized!");
+    if (!init_transformed_sprites()) fail_start("Sprite3D could not be initalized!");
+    if (!init_keyboard()) fail_start("Keyboard input could not be initialized!");
+
+    // 6. Image codecs.
+    register_png_encoder();
+    register_png_decoder();
+
+    // 7. The data folder; every later file name is relative to it.
+    move_to_data_folder(program_filename());
+
+    // 12. Options.
+    game.windowed = 1;
+    read_options();
+
+    // 13. The screen.
+    std::string failure;
+    if (!open_game_screen(&failure)) fail_start(failure);
+
+    // 14. A black frame shows while the rest loads.
+    game.scaleX = float(game.screenWidth) * 1.0f / 640.0f;
+    game.scaleY = float(game.screenHeight) * 1.0f / 480.0f;
+    game.screenOpen = 1;
+    clear_screen(0);
+    flip_screen();
+}
