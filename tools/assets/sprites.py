@@ -168,11 +168,17 @@ def utree():
     for x, y, r in [(40, 58, 5), (52, 48, 4), (36, 78, 3.5)]:
         c.paint(c.ellipse(x, y, r, r * 0.7, rot=-30) & crown, lighter(LEAF, 0.35))
     # Leaf tufts drawn inside the crown, and apples hanging from it.
-    for pts in ([(46, 72), (50, 76), (55, 74)], [(60, 64), (64, 68), (68, 66)], [(52, 92), (56, 95), (60, 93)]):
+    for pts in ([(34, 74), (38, 78), (42, 76)], [(64, 50), (68, 54), (72, 52)], [(52, 96), (56, 99), (60, 97)]):
         c.paint(c.line(pts, 1.6), LEAF_SH)
-    for x, y in [(38, 92), (66, 72), (50, 62), (72, 94)]:
+    for x, y in [(36, 92), (72, 62), (74, 94)]:
         c.part(c.circle(x, y, 4.5), RED, RED_SH, sd=(1.2, 1.2), ow=1.6)
         c.paint(c.circle(x - 1.5, y - 1.5, 1.2), WHITE)
+    # A grumpy face: it does not like hanging about.
+    eye(c, 48, 72, 5.5, look=(-0.8, 0.3))
+    eye(c, 62, 72, 5.5, look=(-0.8, 0.3))
+    c.ink_line([(42, 64), (52, 67)], 2.6)
+    c.ink_line([(68, 64), (58, 67)], 2.6)
+    c.paint(c.curve([(48, 87), (55, 81), (62, 87)], 2.4), INK)
     return c.image()
 
 
@@ -507,13 +513,19 @@ def bucket():
         y1 = 93 + (x - 52) * 5 / 45
         c.paint(c.line([(x, y0 + 1), (x, y1 - 1)], 2.5), STEEL_SH)
     c.paint(c.line([(56, 72), (92, 67)], 2) & pail, lighter(STEEL))
-    # Rim and the nails sticking out of the opening.
+    # Rim, a heap of nails inside, and nails spilling out with flat heads.
     rim = c.ellipse(97, 80.5, 6, 17.5)
     c.part(rim, GUN_SH)
-    for (x0, y0), (x1, y1) in [((94, 70), (103, 66)), ((95, 79), (104, 79)), ((94, 88), (103, 93)), ((93, 75), (101, 72))]:
-        c.part(c.line([(x0, y0), (x1, y1)], 1.8), STEEL, ow=1.1)
-        c.part(c.circle(x1, y1, 1.8), STEEL, ow=1.1)
     c.paint(c.ellipse(96, 80.5, 4, 15.5) & ~c.ellipse(97.5, 80.5, 3.6, 14), STEEL)
+    for x, y in [(97, 72), (98, 84), (96, 90), (99, 77)]:
+        c.paint(c.line([(x - 2, y - 1), (x + 2, y + 1)], 1.2), lighter(STEEL, 0.4))
+    nail_col = (200, 206, 216)
+    for (x0, y0), (x1, y1) in [((96, 70), (108, 63)), ((97, 81), (110, 82)), ((96, 91), (107, 97))]:
+        c.part(c.line([(x0, y0), (x1, y1)], 2.2), nail_col, ow=1.2)
+        dx, dy = x1 - x0, y1 - y0
+        ln = math.hypot(dx, dy)
+        nx, ny = -dy / ln * 3.4, dx / ln * 3.4
+        c.part(c.line([(x1 + nx, y1 + ny), (x1 - nx, y1 - ny)], 2.2), nail_col, ow=1.2)
     return c.image()
 
 
