@@ -1,6 +1,7 @@
 #include "display/canvas.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -61,10 +62,35 @@ inline void put(const Canvas& canvas, uint8_t* p, const AppliedColour& c) {
     }
 }
 
+// Rows of one colour in mode 0 are copied from a row of 256 pixels of that colour, made again
+// when the colour changes.
+struct RowPattern {
+    uint8_t bytes[3 * 256];
+    int colour = -1;  // 0xBBGGRR of the bytes, -1 before the first use
+};
+RowPattern rowPattern;
+
 // A run of count pixels from (x, y), stepping by step bytes; the caller has clipped it.
 void run(Canvas& canvas, int x, int y, int count, int step) {
     uint8_t* p = pixel_address(canvas, x, y);
-    for (int i = 0; i < count; ++i, p += step) put(canvas, p, canvas.front);
+    const bool overwrite =
+        (canvas.mode & (DRAW_ALPHA_ONLY | DRAW_XOR | DRAW_BLEND | DRAW_BLEND_2)) == 0;
+    if (!overwrite || step != 3 || canvas.bytesPerPixel != 3 || count < 2) {
+        for (int i = 0; i < count; ++i, p += step) put(canvas, p, canvas.front);
+        return;
+    }
+    const AppliedColour& c = canvas.front;
+    const int colour = c.r | c.g << 8 | c.b << 16;
+    if (colour != rowPattern.colour) {
+        for (int i = 0; i < 256; ++i) put(canvas, rowPattern.bytes + 3 * i, c);
+        rowPattern.colour = colour;
+    }
+    for (size_t left = static_cast<size_t>(count) * 3; left > 0;) {
+        const size_t n = std::min(left, sizeof rowPattern.bytes);
+        std::memcpy(p, rowPattern.bytes, n);
+        p += n;
+        left -= n;
+    }
 }
 
 void row_run(Canvas& canvas, int x1, int x2, int y) {
