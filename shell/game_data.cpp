@@ -2,8 +2,16 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "audio/sound.h"
+#include "display/sprite.h"
+#include "display/transformed_sprite.h"
+#include "system/text.h"
+#include "world/game_state.h"
 
 namespace {
 
@@ -198,4 +206,38 @@ constexpr DataStream STREAM = {BYTES, LABELS};
 
 const DataStream& game_data_stream() {
     return STREAM;
+}
+
+void load_sprite_list() {
+    set_data_cursor(DataLabel::SPRITE_NAMES);
+    for (std::string name = read_text(); !name.empty(); name = read_text()) {
+        name = lower_case(name);
+        SpriteEntry& e = game.sprites.insert(name);
+        const std::string path = "./see/" + name + ".png";
+        e.sprite = load_sprite(NEW_OBJECT, path.c_str(), SPRITE_TRANSFORMABLE);
+        set_transparent_color(e.sprite, 0xFF00FF);
+        e.transformedSprite = create_transformed_sprite(NEW_OBJECT, e.sprite);
+        e.height = sprite_height(e.sprite);
+        // Every transformed sprite starts square, sized by the image height.
+        const int side = static_cast<int>(std::rint(e.height * game.scaleY));
+        zoom_transformed_sprite(e.transformedSprite, side, side);
+    }
+}
+
+void load_sound_list() {
+    if (game.audioAvailable != 1) return;
+    set_data_cursor(DataLabel::SOUND_NAMES);
+    for (std::string name = read_text(); !name.empty(); name = read_text()) {
+        name = lower_case(name);
+        SoundEntry& e = game.sounds.insert(name);
+        e.sound = load_sound(NEW_OBJECT, ("./hearm/" + name + ".wav").c_str());
+    }
+    game.sndPop = game.sounds.get("pop").sound;
+    game.sndRec = game.sounds.get("rec").sound;
+    game.sndSad = game.sounds.get("sad").sound;
+    game.sndWind = game.sounds.get("wind").sound;
+    game.sndType = game.sounds.get("type").sound;
+    game.sndWahoo = game.sounds.get("wahoo").sound;
+    game.sndOhh = game.sounds.get("ohh").sound;
+    game.sndWoo = game.sounds.get("woo").sound;
 }

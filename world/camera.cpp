@@ -3,20 +3,11 @@
 #include <cmath>
 
 #include "world/game_state.h"
-
-namespace {
-
-SpawnHook spawnHook = nullptr;
-
-}  // namespace
+#include "world/spawner.h"
 
 float wanted_scroll_speed(float balloonWorldX) {
     if (!(balloonWorldX > 0)) return 1;  // log10 is -infinity at 0 and undefined below
     return std::trunc(std::log10(balloonWorldX)) + 1;
-}
-
-void set_spawn_hook(SpawnHook hook) {
-    spawnHook = hook;
 }
 
 void update_camera() {
@@ -26,5 +17,5 @@ void update_camera() {
         game.cameraTargetX += game.scrollSpeed;
     }
     game.cameraX += (game.cameraTargetX - game.cameraX) * 0.1f;
-    if (game.cameraX > game.spawnThresholdX && spawnHook) spawnHook();
+    if (game.cameraX > game.spawnThresholdX) spawn_wave();
 }

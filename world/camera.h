@@ -1,6 +1,6 @@
 // The camera: the view's left edge game.cameraX eases toward a target that a scroll speed
 // drives forward; the wanted speed grows with the logarithm of the balloon's world x. When the
-// camera passes game.spawnThresholdX the world is extended through the spawn hook.
+// camera passes game.spawnThresholdX the world is extended (world/spawner.h).
 #pragma once
 
 // The wanted scroll speed for a balloon world x: trunc(log10(x)) + 1, so 1 below 10, 2 below
@@ -10,8 +10,3 @@ float wanted_scroll_speed(float balloonWorldX);
 
 // One frame of camera movement.
 void update_camera();
-
-// Called when the camera passes the spawn threshold; the spawner installs its wave function
-// here. Until then nothing is spawned.
-using SpawnHook = void (*)();
-void set_spawn_hook(SpawnHook hook);

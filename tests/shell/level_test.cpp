@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "system/random.h"
+#include "world/camera.h"
 #include "world/game_state.h"
 #include "world_fixture.h"
 
@@ -155,6 +156,22 @@ TEST_F(Level, RestartPutsTheLevelBackAndDropsWhatTheRunAdded) {
     EXPECT_EQ(game.killCount, 0);
     EXPECT_EQ(game.spawnThresholdX, 4460);
     EXPECT_EQ(game.runCount, 2);
+}
+
+TEST_F(Level, CameraPassingTheMarkExtendsTheWorldOnce) {
+    load_level();
+    game.intro = 0;
+    game.balloonWorldX = 4700;
+    game.cameraX = game.cameraTargetX = 4459;
+    update_camera();  // 4459 + a little is not past 4460
+    EXPECT_EQ(game.worldObjects.count(), 10);
+    game.cameraX = game.cameraTargetX = 4461;
+    update_camera();
+    EXPECT_GT(game.worldObjects.count(), 10);
+    EXPECT_GT(game.spawnThresholdX, 4461);
+    const int count = game.worldObjects.count();
+    update_camera();
+    EXPECT_EQ(game.worldObjects.count(), count);
 }
 
 TEST_F(Level, SoundOffPlaysNothingAtRunStart) {

@@ -26,13 +26,12 @@ class CameraRun : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_game_state();
-        set_spawn_hook(nullptr);
         game.cameraX = game.cameraTargetX = 200;
         game.wantedScrollSpeed = 2;
         game.intro = 1;
         game.runStartTime = 1000;
         game.balloonWorldX = 700;
-        game.spawnThresholdX = 4460;
+        game.spawnThresholdX = 1e9f;  // no world extension in these tests
     }
 };
 
@@ -64,25 +63,6 @@ TEST_F(CameraRun, ATouchSlidesTheViewBackTenPercentOfTheGap) {
     game.balloonWorldX = 1300;
     update_camera();
     EXPECT_NEAR(game.cameraX, 1000 - (320 - 3.02f) * 0.1f, 1e-3);
-}
-
-int spawnCalls = 0;
-
-TEST_F(CameraRun, SpawnsOnlyOncePastTheThreshold) {
-    spawnCalls = 0;
-    set_spawn_hook([] {
-        ++spawnCalls;
-        game.spawnThresholdX += 1000;
-    });
-    game.intro = 0;
-    game.cameraX = 4459;
-    game.cameraTargetX = 4459;
-    update_camera();  // 4459 is not past 4460
-    EXPECT_EQ(spawnCalls, 0);
-    game.cameraTargetX = 4480;
-    update_camera();
-    EXPECT_EQ(spawnCalls, 1);
-    set_spawn_hook(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// Balloon colouring: sprite number 1 is the template, painted in two marker reds (lit
+// (255, 0, 0) and shaded (225, 37, 37)) and magenta where it is transparent; recolour_balloon
+// copies it into sprite number 0, the balloon the game draws through transformed sprite 0, and
+// paints the markers in a colour and a 7/8 shade of it.
+#pragma once
+
+// The shade of a colour value (red low byte): each component x 7 / 8, truncated.
+int balloon_shade(int colour);
+
+// Rebuilds sprite 0 from the template in `colour` (a colour value), or in the template's own
+// red for a negative colour, which leaves game.balloonColour as it is. Makes transformed sprite
+// 0 on the first call.
+void recolour_balloon(int colour);
