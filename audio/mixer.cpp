@@ -1,6 +1,7 @@
 #include "audio/mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -51,6 +52,21 @@ inline void store_sample(uint8_t* p, int value) {
     p[1] = uint8_t(u >> 8);
 }
 
+// A sample seen through a byte buffer: may alias the bytes it is read from.
+using AliasedSample = int16_t __attribute__((may_alias));
+
+// The mix on samples in the host's byte order (little-endian hosts). Sample buffers are
+// 2-byte aligned: malloc'd blocks, WAV data copied into blocks of their own, positions that
+// move by whole samples, and the output's buffers.
+void mix_native(AliasedSample* __restrict destination, const AliasedSample* __restrict source,
+                int samples, int f) {
+    for (int i = 0; i < samples; ++i) {
+        int v = source[i] * f / 128;
+        int t = v + destination[i];
+        destination[i] = int16_t(t < -32768 ? -32768 : (t > 32767 ? 32767 : t));
+    }
+}
+
 void free_retired(bool everything) {
     uint64_t now = sys.renderEpoch.load();
     std::erase_if(sys.retired, [&](const RetiredBlock& r) {
@@ -81,13 +97,14 @@ void voice_prepare(Voice& voice, const uint8_t* data, int32_t length, int32_t vo
     // A new generation with nothing to play first: a render that is reading the old fields
     // right now sees the state change and drops what it read.
     uint64_t old = voice.state.load();
+    // All of these are sequentially consistent, which is what makes the render's before-and-
+    // after check of the state sound (and is free for the loads on common processors).
     voice.state.store(make_state(state_generation(old) + 1, 0));
-    std::atomic_thread_fence(std::memory_order_release);
-    voice.data.store(data, std::memory_order_relaxed);
-    voice.length.store(std::max(length, 0) & ~1, std::memory_order_relaxed);
-    voice.volume.store(std::clamp(volume, 0, 100), std::memory_order_relaxed);
-    voice.loop.store(loop ? 1 : 0, std::memory_order_relaxed);
-    voice.playFlags.store(playFlags, std::memory_order_relaxed);
+    voice.data.store(data);
+    voice.length.store(std::max(length, 0) & ~1);
+    voice.volume.store(std::clamp(volume, 0, 100));
+    voice.loop.store(loop ? 1 : 0);
+    voice.playFlags.store(playFlags);
 }
 
 void voice_publish(Voice& voice, int32_t remaining) {
@@ -109,7 +126,15 @@ void voice_stop(Voice& voice) {
 
 void mix_samples(uint8_t* destination, const uint8_t* source, int byteCount, int f) {
     if (f == 0 || byteCount <= 0) return;
-    int samples = byteCount / 2;
+    const int samples = byteCount / 2;
+    bool aligned =
+        ((reinterpret_cast<uintptr_t>(destination) | reinterpret_cast<uintptr_t>(source)) & 1) == 0;
+    if (std::endian::native == std::endian::little && aligned) {
+        // Whole samples in the host's order: a plain loop the compiler turns into vector code.
+        mix_native(reinterpret_cast<AliasedSample*>(destination),
+                   reinterpret_cast<const AliasedSample*>(source), samples, f);
+        return;
+    }
     for (int i = 0; i < samples; ++i) {
         int s = load_sample(source + 2 * i);
         int v = s * f / 128;
@@ -128,13 +153,12 @@ void render_voice_table(Voice* voices, int count, uint8_t* buffer, int byteCount
             uint64_t seen = v.state.load();
             int32_t remaining = state_remaining(seen);
             if (remaining <= 0) break;
-            const uint8_t* data = v.data.load(std::memory_order_relaxed);
-            int32_t length = v.length.load(std::memory_order_relaxed);
-            bool loop = v.loop.load(std::memory_order_relaxed) != 0;
+            const uint8_t* data = v.data.load();
+            int32_t length = v.length.load();
+            bool loop = v.loop.load() != 0;
             // Pairs with the refill thread's release after it wrote a half of a stream's ring.
             (void)v.ringFills.load(std::memory_order_acquire);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (v.state.load(std::memory_order_relaxed) != seen) continue;
+            if (v.state.load() != seen) continue;
             if (!data || remaining > length) break;  // never read outside the data
 
             int f = volume_factor(std::clamp(v.volume.load(std::memory_order_relaxed), 0, 100));

@@ -142,3 +142,24 @@ TEST(Mixer, OddLengthsPlayWholeSamplesOnly) {
     mix_samples(dst.data(), data.data(), 3, 128);  // the odd last byte is ignored
     EXPECT_EQ(bytes_samples(dst.data(), 4), (std::vector<int16_t>{501, 1}));
 }
+
+TEST(Mixer, UnalignedBuffersMixLikeAlignedOnes) {
+    // Odd addresses take the byte-by-byte path; both paths must agree, clipping included.
+    std::vector<int16_t> src(300), dst(300);
+    uint32_t x = 99;
+    for (size_t i = 0; i < src.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        src[i] = int16_t(x >> 16);
+        dst[i] = int16_t(x >> 8);
+    }
+    Bytes a = samples_bytes(src), d = samples_bytes(dst);
+    Bytes oddSource(a.size() + 1), oddDestination(d.size() + 1);
+    std::memcpy(oddSource.data() + 1, a.data(), a.size());
+    std::memcpy(oddDestination.data() + 1, d.data(), d.size());
+    for (int f : {1, 77, 128}) {
+        Bytes aligned = d, odd = oddDestination;
+        mix_samples(aligned.data(), a.data(), int(a.size()), f);
+        mix_samples(odd.data() + 1, oddSource.data() + 1, int(a.size()), f);
+        EXPECT_TRUE(std::equal(aligned.begin(), aligned.end(), odd.begin() + 1)) << "f " << f;
+    }
+}
