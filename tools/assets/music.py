@@ -15,7 +15,7 @@ import tempfile
 
 import numpy as np
 
-from audio import RATE, adsr, decay, highpass, lowpass, noise, saw, sine, square, sweep, to_int16, write_wav
+from audio import RATE, adsr, decay, highpass, noise, saw, sine, square, sweep, to_int16, write_wav
 
 BEAT = RATE // 2  # 120 BPM: 22050 samples per beat
 EIGHTH = BEAT // 2
@@ -192,7 +192,7 @@ def echo(buf, delay, feedback, repeats, crossfeed=True):
 
 def render():
     drums, bass, chords, lead, counter = Track(), Track(), Track(), Track(), Track()
-    k, s, hc, ho, cr = kick(), snare(), hat(), hat(True), crash()
+    k, s, ho, cr = kick(), snare(), hat(True), crash()
     hats = [hat(False, seed) for seed in range(10, 18)]
     bar = 0
     for sec in SONG:

@@ -9,6 +9,7 @@ import math
 import os
 import sys
 
+import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
 from draw import FONT_BOLD, INK, MAGENTA, WHITE, Canvas, darker, lighter, save_png, shift, SS
@@ -736,16 +737,10 @@ SKIES = [(255, 255, 205), (255, 205, 255), (205, 255, 255), (255, 205, 205), (20
 
 def keyed(img, bg):
     """The sprite over a background, with magenta keyed out as the game does."""
+    rgb = np.asarray(img.convert("RGB"))
+    shown = ~np.all(rgb == MAGENTA, axis=2)
     out = bg.copy()
-    mask = Image.eval(img.convert("RGB"), lambda v: v).convert("RGB")
-    px = mask.load()
-    m = Image.new("L", img.size, 0)
-    mp = m.load()
-    for y in range(img.height):
-        for x in range(img.width):
-            if px[x, y] != MAGENTA:
-                mp[x, y] = 255
-    out.paste(img, (0, 0), m)
+    out.paste(img, (0, 0), Image.fromarray(shown.astype(np.uint8) * 255))
     return out
 
 
