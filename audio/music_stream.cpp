@@ -1,16 +1,16 @@
 #include "audio/music_stream.h"
 
-#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <thread>
 
 #include "audio/mixer.h"
 #include "audio/sound_decoder.h"
+#include "system/clock.h"
 
 namespace {
 
-constexpr auto REFILL_POLL = std::chrono::milliseconds(10);
+constexpr int REFILL_POLL_MS = 10;
 
 // The refill threads, one per voice that plays a stream. Main thread only.
 std::thread refillThreads[VOICE_COUNT];
@@ -36,7 +36,7 @@ void refill(Voice* voice, DecoderContext* decoder, uint32_t flags, bool endedInF
     bool secondNext = true;
     int endHalf = endedInFirstHalf ? 0 : -1;  // the half holding the last bytes, once known
     while (voice->streamActive.load()) {
-        std::this_thread::sleep_for(REFILL_POLL);
+        delay_ms(REFILL_POLL_MS);
         int32_t remaining = voice_remaining(*voice);
         if (remaining == 0) break;  // the voice was stopped
         bool inFirstHalf = remaining > half;
