@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 #include "windows/windows.h"
 
 namespace {
+
+// These tests move the keyboard focus, so they get an X server of their own.
+[[maybe_unused]] ::testing::Environment* const privateDisplay =
+    ::testing::AddGlobalTestEnvironment(new xtest::PrivateDisplayEnvironment("1024x768x24"));
 
 // A focused window receiving real X key events sent with xdotool.
 class Keyboard : public ::testing::Test {

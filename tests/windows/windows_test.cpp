@@ -7,9 +7,14 @@
 
 #include "platform/events.h"
 #include "platform/video.h"
+#include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 
 namespace {
+
+// These tests move the keyboard focus, so they get an X server of their own.
+[[maybe_unused]] ::testing::Environment* const privateDisplay =
+    ::testing::AddGlobalTestEnvironment(new xtest::PrivateDisplayEnvironment("1024x768x24"));
 
 class Windows : public ::testing::Test {
 protected:

@@ -1,0 +1,200 @@
+// The real game binary on real X servers: its window as the server sees it, real key events,
+// the close box, and full screen on a display that offers 640 x 480 and one that does not.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/x_server.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+const std::string GAME = std::string(SF_GAME_DIR) + "/skyfloater";
+
+class GameBinary : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!stderrPath.empty()) unlink(stderrPath.c_str());
+    }
+
+    // Starts the game on the server with the arguments; its standard error goes to a file.
+    void launch(const xtest::XServer& server, const std::vector<std::string>& args,
+                const std::string& program = GAME) {
+        char pattern[] = "/tmp/sf-game-stderr-XXXXXX";
+        int fd = mkstemp(pattern);
+        ASSERT_GE(fd, 0);
+        stderrPath = pattern;
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(fd, 2);
+            setenv("DISPLAY", server.display().c_str(), 1);
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 0);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(fd);
+    }
+
+    // The visible X window of the game, or an empty text when none shows within ten seconds.
+    std::string wait_for_window(const xtest::XServer& server) {
+        for (int i = 0; i < 100; ++i) {
+            std::string found = xtest::run(server.env() + "xdotool search --onlyvisible --pid " +
+                                           std::to_string(pid) + " 2>/dev/null");
+            if (!found.empty()) return found.substr(0, found.find('\n'));
+            if (ended()) return "";
+            usleep(100000);
+        }
+        return "";
+    }
+
+    bool ended() {
+        if (pid <= 0) return true;
+        int status;
+        if (waitpid(pid, &status, WNOHANG) != pid) return false;
+        exitStatus = status;
+        pid = -1;
+        return true;
+    }
+
+    // The exit code, or -1 when the game did not end by itself within ten seconds.
+    int wait_for_exit() {
+        for (int i = 0; i < 200 && !ended(); ++i) usleep(50000);
+        if (!ended()) return -1;
+        return WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : 128 + WTERMSIG(exitStatus);
+    }
+
+    // Holds the key for a tenth of a second, long enough for a frame to see it.
+    static void press(const xtest::XServer& server, const std::string& window,
+                      const std::string& key) {
+        ASSERT_EQ(xtest::status(server.env() + "xdotool windowfocus --sync " + window +
+                                " keydown " + key + " sleep 0.1 keyup " + key),
+                  0);
+    }
+
+    std::string error_output() const {
+        std::ifstream in(stderrPath);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    static std::string desktop_size(const xtest::XServer& server) {
+        return xtest::run(server.env() + "xrandr | grep -o 'current [0-9]* x [0-9]*'");
+    }
+
+    pid_t pid = -1;
+    int exitStatus = 0;
+    std::string stderrPath;
+};
+
+TEST_F(GameBinary, StartsInOneTitledWindowClearedToTheSkyAndEscapeEndsIt) {
+    xtest::XServer server("1024x768x24");
+    ASSERT_TRUE(server.start());
+    launch(server, {});
+    std::string window = wait_for_window(server);
+    ASSERT_FALSE(window.empty()) << error_output();
+
+    std::string tree = xtest::run(server.env() + "xwininfo -root -tree");
+    const std::string title = "\"Skyfloater: Shift-F for Fullscreen\"";
+    size_t first = tree.find(title);
+    ASSERT_NE(first, std::string::npos) << tree;
+    EXPECT_EQ(tree.find(title, first + 1), std::string::npos) << "more than one window";
+    std::string info = xtest::run(server.env() + "xwininfo -id " + window);
+    EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 480"), std::string::npos) << info;
+
+    // The sky: white, or one of its pale tints dimmed by at most a tenth within the beat.
+    std::string pixel = xtest::run(server.env() + "import -window " + window +
+                                   " -crop 1x1+320+240 -depth 8 txt:- | tail -1");
+    int r = -1, g = -1, b = -1;
+    size_t open = pixel.find('(');
+    ASSERT_NE(open, std::string::npos) << pixel;
+    ASSERT_EQ(std::sscanf(pixel.c_str() + open, "(%d,%d,%d", &r, &g, &b), 3) << pixel;
+    for (int c : {r, g, b}) {
+        EXPECT_GE(c, 184) << pixel;  // 205 * 0.9
+        EXPECT_LE(c, 255) << pixel;
+    }
+
+    press(server, window, "Escape");
+    EXPECT_EQ(wait_for_exit(), 0);
+}
+
+TEST_F(GameBinary, TheCloseBoxEndsTheGame) {
+    xtest::XServer server("1024x768x24");
+    ASSERT_TRUE(server.start());
+    launch(server, {"-w"});
+    std::string window = wait_for_window(server);
+    ASSERT_FALSE(window.empty()) << error_output();
+    ASSERT_EQ(xtest::status(server.env() + SF_X_CLOSE_TOOL + " " + window), 0);
+    EXPECT_EQ(wait_for_exit(), 0);
+    EXPECT_EQ(error_output(), "");
+}
+
+TEST_F(GameBinary, FullScreenOnADisplayThatOffersTheMode) {
+    xtest::XServer server("640x480x24");
+    ASSERT_TRUE(server.start());
+    std::string before = desktop_size(server);
+    launch(server, {"-F"});
+    std::string window = wait_for_window(server);
+    ASSERT_FALSE(window.empty()) << error_output();
+    std::string info = xtest::run(server.env() + "xwininfo -id " + window);
+    EXPECT_NE(info.find("Absolute upper-left X:  0"), std::string::npos) << info;
+    EXPECT_NE(info.find("Absolute upper-left Y:  0"), std::string::npos) << info;
+    EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 480"), std::string::npos) << info;
+    // No window title in full screen: the windowed title belongs to window 0 only.
+    EXPECT_EQ(xtest::run(server.env() + "xwininfo -root -tree").find("Shift-F for Fullscreen"),
+              std::string::npos);
+
+    press(server, window, "Escape");
+    EXPECT_EQ(wait_for_exit(), 0);
+    EXPECT_EQ(desktop_size(server), before);
+}
+
+TEST_F(GameBinary, FullScreenWithoutTheModeFailsAndLeavesTheDisplayAsItWas) {
+    xtest::XServer server("800x600x24");
+    ASSERT_TRUE(server.start());
+    std::string before = desktop_size(server);
+    launch(server, {"-f"});
+    EXPECT_EQ(wait_for_exit(), 0);
+    EXPECT_NE(error_output().find("A 640x480x32 screen could not be opened!"), std::string::npos)
+        << error_output();
+    EXPECT_EQ(desktop_size(server), before);
+    EXPECT_EQ(xtest::run(server.env() + "xwininfo -root -tree").find("skyfloater"),
+              std::string::npos);
+}
+
+TEST_F(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
+    char pattern[] = "/tmp/sf-nodata-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string folder = pattern;
+    std::string copy = folder + "/skyfloater";
+    ASSERT_EQ(xtest::status("cp '" + GAME + "' '" + copy + "'"), 0);
+
+    xtest::XServer server("1024x768x24");
+    ASSERT_TRUE(server.start());
+    launch(server, {"--nonsense", "-x", "-c"}, copy);
+    std::string window = wait_for_window(server);
+    EXPECT_FALSE(window.empty()) << error_output();
+    if (!window.empty()) {
+        press(server, window, "Escape");
+        EXPECT_EQ(wait_for_exit(), 0);
+    }
+    xtest::status("rm -rf '" + folder + "'");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shell/game_loop.h"
+#include "system/clock.h"
+#include "system/files.h"
+#include "system/program.h"
+#include "system/random.h"
+#include "world/game_state.h"
+
+namespace {
+
+TEST(Options, AreReadInOrderAfterLowerCasing) {
+    struct Case {
+        std::vector<std::string> args;
+        int windowed, immortal, colour, waits;
+    };
+    const Case cases[] = {
+        {{"prog"}, 1, 0, -1, 0},
+        {{"prog", "-F"}, 0, 0, -1, 1},
+        {{"prog", "-w"}, 1, 0, -1, 1},
+        {{"prog", "-f", "-w"}, 0, 0, -1, 2},  // any -f wins, -w never changes the mode
+        {{"prog", "-I"}, 1, 1, -1, 0},
+        {{"prog", "-c", "FF0000"}, 1, 0, 0xFF0000, 0},  // stored as given: blue, green, red
+        {{"prog", "-c"}, 1, 0, 0, 0},                   // last parameter: empty text, 0
+        {{"prog", "-c", "green"}, 1, 0, 0, 0},          // not hexadecimal: 0
+        {{"prog", "-c", "12zz"}, 1, 0, 0x12, 0},        // digits up to the first other byte
+        {{"prog", "-c", "-i"}, 1, 0, 0, 0},             // the colour text is consumed
+        {{"prog", "--bogus", "f", "-x", "-i"}, 1, 1, -1, 0},
+        {{"prog", "-psn_0_42", "-i"}, 1, 1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        clear_game_state();
+        game.windowed = 1;
+        game.balloonColour = -1;
+        set_program_arguments(c.args);
+        int before = elapsed_ms();
+        read_options();
+        int waited = elapsed_ms() - before;
+        std::string label = c.args.size() > 1 ? c.args[1] : "(none)";
+        EXPECT_EQ(game.windowed, c.windowed) << label;
+        EXPECT_EQ(game.immortal, c.immortal) << label;
+        EXPECT_EQ(game.balloonColour, c.colour) << label;
+        EXPECT_GE(waited, 500 * c.waits) << label;  // each -f and -w waits half a second
+    }
+}
+
+class DataFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(start, sizeof start), nullptr);
+        char pattern[] = "/tmp/sf-data-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(start), 0);
+        ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+    }
+    void make(const std::string& relative) {
+        ASSERT_EQ(std::system(("mkdir -p '" + root + "/" + relative + "'").c_str()), 0);
+    }
+    static std::string here() {
+        char buffer[4096];
+        return getcwd(buffer, sizeof buffer) ? buffer : "";
+    }
+    char start[4096];
+    std::string root;
+};
+
+TEST_F(DataFolder, TheProgramsOwnFolderWhenItHoldsTheData) {
+    make("game/see");
+    move_to_data_folder(root + "/game/skyfloater");
+    EXPECT_EQ(here(), root + "/game");
+}
+
+TEST_F(DataFolder, ThreeLevelsUpFromABundledProgram) {
+    make("game/see");
+    make("game/Sky.app/Contents/MacOS");
+    move_to_data_folder(root + "/game/Sky.app/Contents/MacOS/skyfloater");
+    EXPECT_EQ(here(), root + "/game");
+}
+
+TEST_F(DataFolder, OneMoreLevelUpWhenTheDataIsNotThreeLevelsUp) {
+    make("see");
+    make("game/a/b/c");
+    move_to_data_folder(root + "/game/a/b/c/skyfloater");
+    EXPECT_EQ(here(), root);
+}
+
+TEST(Sky, WhiteDuringTheIntroElseTheTintsDimmedWithinTheBeat) {
+    clear_game_state();
+    game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
+    game.intro = 1;
+    game.beatPhase = 0.7f;
+    EXPECT_EQ(sky_colour(), 0xFFFFFF);
+    game.intro = 0;
+    game.beatPhase = 0.0f;
+    EXPECT_EQ(sky_colour(), 0xFFFFFF);
+    game.beatPhase = 0.5f;  // 255 * 0.95 = 242.25
+    EXPECT_EQ(sky_colour(), 0xF2F2F2);
+    game.skyTint1 = 205;  // the first tint is the low byte
+    game.beatPhase = 0.0f;
+    EXPECT_EQ(sky_colour(), 205 + 255 * 256 + 255 * 65536);
+}
+
+TEST(Sky, ANewBeatAfterTheIntroPicksOneOfSevenPaleColours) {
+    clear_game_state();
+    random_seed(5);
+    game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
+
+    // During the intro a new beat changes nothing.
+    game.intro = 1;
+    game.beatPhase = 0.99f;
+    game.musicStartTime = elapsed_ms();
+    update_clock_and_beat();
+    EXPECT_LT(game.beatPhase, 0.99f);
+    EXPECT_EQ(game.skyTint1 + game.skyTint2 + game.skyTint3, 765);
+
+    game.intro = 0;
+    std::vector<int> seen(8, 0);
+    for (int i = 0; i < 200; ++i) {
+        game.beatPhase = 0.99f;  // the clock is at the start of a beat: a new one began
+        game.musicStartTime = elapsed_ms();
+        update_clock_and_beat();
+        int tints[3] = {game.skyTint1, game.skyTint2, game.skyTint3};
+        int pattern = 0;
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(tints[k] == 205 || tints[k] == 255) << tints[k];
+            pattern = pattern * 2 + (tints[k] == 255);
+        }
+        seen[size_t(pattern)]++;
+    }
+    EXPECT_EQ(seen[0], 0);  // never all 205
+    for (int pattern = 1; pattern < 8; ++pattern) EXPECT_GT(seen[size_t(pattern)], 0) << pattern;
+
+    // Within a beat the phase only grows, and the tints stay.
+    game.musicStartTime = elapsed_ms() - 100;
+    game.beatPhase = 0.0f;
+    int before = game.skyTint1 + game.skyTint2 * 256 + game.skyTint3 * 65536;
+    update_clock_and_beat();
+    EXPECT_GE(game.beatPhase, 0.2f);
+    EXPECT_LT(game.beatPhase, 1.0f);
+    EXPECT_EQ(game.skyTint1 + game.skyTint2 * 256 + game.skyTint3 * 65536, before);
+}
+
+}  // namespace
