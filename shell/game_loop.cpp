@@ -2,12 +2,18 @@
 
 #include <cmath>
 
+#include "display/canvas.h"
 #include "display/screen.h"
+#include "display/transformed_sprite.h"
 #include "input/keyboard.h"
+#include "shell/level.h"
 #include "system/clock.h"
 #include "system/random.h"
 #include "windows/windows.h"
+#include "world/balloon.h"
+#include "world/camera.h"
 #include "world/game_state.h"
+#include "world/world_drawing.h"
 
 namespace {
 
@@ -62,11 +68,36 @@ void run_frame() {
     // 2. Input.
     examine_keyboard();
 
+    // 3. The intro, or steering and moving the balloon.
+    update_intro_or_steering();
+
+    // 4. Camera; the world grows when it passes the spawn mark.
+    update_camera();
+
+    // 5. Balloon tilt, wobble and world position.
+    update_balloon_pose();
+
+    // 7. The string follows the balloon.
+    update_string();
+
     // 8. Clock and beat.
     update_clock_and_beat();
 
     // 13. Sky.
     clear_screen(sky_colour());
+
+    // 14. Flat drawing pass: backdrop and ground strip, the string.
+    if (begin_drawing(screen_canvas())) {
+        draw_backdrop();
+        draw_world_flat();
+        end_drawing();
+    }
+
+    // 15. Transformed-sprite pass: balloon, held weapon, objects, shots.
+    if (begin_transformed_pass()) {
+        draw_world_sprites();
+        end_transformed_pass();
+    }
 
     // 16. Present.
     flip_screen();

@@ -10,12 +10,17 @@
 #include "display/text.h"
 #include "display/transformed_sprite.h"
 #include "input/keyboard.h"
+#include "shell/game_data.h"
+#include "shell/level.h"
 #include "system/clock.h"
 #include "system/files.h"
 #include "system/program.h"
 #include "system/text.h"
 #include "windows/windows.h"
+#include "world/balloon.h"
+#include "world/balloon_colour.h"
 #include "world/game_state.h"
+#include "world/kind_tables.h"
 
 namespace {
 
@@ -149,4 +154,23 @@ void start_game(int argc, const char* const* argv) {
     game.screenOpen = 1;
     clear_screen(0);
     flip_screen();
+
+    // 15. The balloon template, and the balloon in its colour as sprite 0.
+    load_sprite(1, "./see/reddy2.png", SPRITE_TRANSFORMABLE);
+    recolour_balloon(game.balloonColour);
+
+    // 16. The sprites and sounds the embedded name lists name.
+    game.dataStream = &game_data_stream();
+    load_sprite_list();
+    load_sound_list();
+
+    // 17. The weapon and object-kind tables.
+    load_weapon_types();
+    load_object_types();
+
+    // 18. Balloon limits and sizes, the sky, and level 1 with its first run.
+    set_balloon_limits();
+    game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
+    game.levelNumber = 1;
+    load_level();
 }
