@@ -148,35 +148,37 @@ void commit_screen(Canvas& canvas, bool keep) {
             const float w = static_cast<float>(canvas.width);
             const float h = static_cast<float>(canvas.height);
             const float quad[8] = {0.0f, 0.0f, w, 0.0f, w, h, 0.0f, h};
-            if (gl_upload_texture(texture, canvas.width, canvas.height, canvas.pixels.data(),
+            if (gl_upload_texture(texture, canvas.width, canvas.height, canvas.pixels.get(),
                                   GlPixels{3, 1}, true))
                 gl_draw_quad(texture, quad, quad, 1.0f, false);
             gl_delete_texture(texture);
         }
     }
-    canvas.pixels.clear();
+    canvas.pixels.reset();
 }
 
 void commit_sprite(Canvas& canvas, bool keep) {
     const Sprite* sprite = find_sprite(canvas.sourceSprite);
     if (keep && sprite != nullptr && sprite->width == canvas.width &&
         sprite->height == canvas.height) {
-        gl_upload_texture(sprite->texture, canvas.width, canvas.height, canvas.pixels.data(),
+        gl_upload_texture(sprite->texture, canvas.width, canvas.height, canvas.pixels.get(),
                           GlPixels{3, 4}, false);
     }
-    canvas.pixels.clear();
+    canvas.pixels.reset();
 }
 
 void commit_memory(Canvas& canvas, bool) {
-    canvas.pixels.clear();
+    canvas.pixels.reset();
 }
 
-Canvas* make_canvas(int width, int height, int pitch, int format, CommitFn commit) {
+// A canvas whose pixels are zero-filled when zeroed is set, else left for a read-back to fill.
+Canvas* make_canvas(int width, int height, int pitch, int format, CommitFn commit, bool zeroed) {
     Canvas* canvas = new (std::nothrow) Canvas{};
     if (canvas == nullptr) return nullptr;
-    try {
-        canvas->pixels.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
-    } catch (const std::bad_alloc&) {
+    const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
+    canvas->pixels.reset(zeroed ? new (std::nothrow) uint8_t[bytes]()
+                                : new (std::nothrow) uint8_t[bytes]);
+    if (!canvas->pixels) {
         delete canvas;
         return nullptr;
     }
@@ -218,7 +220,7 @@ void init_drawing() {
 
 uint8_t* pixel_address(Canvas& canvas, int x, int y) {
     const int row = canvas.bottomUp ? canvas.height - 1 - y : y;
-    return canvas.pixels.data() + static_cast<ptrdiff_t>(x) * canvas.bytesPerPixel +
+    return canvas.pixels.get() + static_cast<ptrdiff_t>(x) * canvas.bytesPerPixel +
            static_cast<ptrdiff_t>(row) * canvas.pitch;
 }
 
@@ -237,10 +239,10 @@ Canvas* screen_canvas() {
     const int width = screen_width(), height = screen_height();
     if (width <= 0 || height <= 0) return nullptr;
     Canvas* canvas =
-        make_canvas(width, height, width * 3, CANVAS_RGB | CANVAS_BOTTOM_UP, commit_screen);
+        make_canvas(width, height, width * 3, CANVAS_RGB | CANVAS_BOTTOM_UP, commit_screen, false);
     if (canvas == nullptr) return nullptr;
     const Screen& screen = screen_state();
-    if (!gl_read_frame(screen.bufferX, screen.bufferY, width, height, canvas->pixels.data(),
+    if (!gl_read_frame(screen.bufferX, screen.bufferY, width, height, canvas->pixels.get(),
                        GlPixels{3, 1})) {
         delete canvas;
         return nullptr;
@@ -254,9 +256,9 @@ Canvas* sprite_canvas(ObjectId id) {
     if (sprite == nullptr) return nullptr;
     const int pitch = (sprite->width * 3 + 3) & ~3;
     Canvas* canvas = make_canvas(sprite->width, sprite->height, pitch,
-                                 CANVAS_RGB | CANVAS_BOTTOM_UP, commit_sprite);
+                                 CANVAS_RGB | CANVAS_BOTTOM_UP, commit_sprite, false);
     if (canvas == nullptr) return nullptr;
-    if (!gl_read_texture(sprite->texture, canvas->pixels.data(), GlPixels{3, 4})) {
+    if (!gl_read_texture(sprite->texture, canvas->pixels.get(), GlPixels{3, 4})) {
         delete canvas;
         return nullptr;
     }
@@ -268,14 +270,14 @@ Canvas* sprite_canvas(ObjectId id) {
 Canvas* memory_canvas(int width, int height, int format) {
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
     format = CANVAS_RGB | (format & CANVAS_BOTTOM_UP);
-    Canvas* canvas = make_canvas(width, height, width * 3, format, commit_memory);
+    Canvas* canvas = make_canvas(width, height, width * 3, format, commit_memory, true);
     if (canvas != nullptr) make_current(canvas);
     return canvas;
 }
 
 int begin_drawing(Canvas* canvas) {
     if (canvas == nullptr) return 0;
-    if (canvas != current || canvas->pixels.empty()) {
+    if (canvas != current || !canvas->pixels) {
         if (canvas == current) {
             canvas->commit(*canvas, false);
             destroy(canvas);
@@ -397,7 +399,7 @@ void set_draw_mode(int mode) {
 }
 
 uint8_t* canvas_pixels() {
-    return current != nullptr ? current->pixels.data() : nullptr;
+    return current != nullptr ? current->pixels.get() : nullptr;
 }
 int canvas_pitch() {
     return current != nullptr ? current->pitch : 0;

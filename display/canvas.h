@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "display/registry.h"
 
@@ -35,7 +35,7 @@ struct AppliedColour {
 using CommitFn = void (*)(Canvas& canvas, bool keep);
 
 struct Canvas {
-    std::vector<uint8_t> pixels;
+    std::unique_ptr<uint8_t[]> pixels;  // pitch x height bytes
     int pitch;
     int width, height;
     int bitsPerPixel;

@@ -6,14 +6,36 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 FT_Library library = nullptr;
-// Faces by number: slot i holds face number i + 1; released slots are null.
-std::vector<FT_Face> faces;
+
+// A rendered glyph of one byte at one size, kept for every later use.
+struct Glyph {
+    bool loaded = false;
+    FT_Pos advance = 0;  // 26.6
+    int left = 0, top = 0, width = 0, rows = 0;
+    std::vector<uint8_t> coverage;  // width x rows
+};
+
+struct Size {
+    FT_Pos ascender = 0, descender = 0;  // 26.6
+    std::array<Glyph, 256> glyphs;
+};
+
+struct Face {
+    FT_Face face = nullptr;
+    int currentSize = 0;        // the size FreeType is set to
+    std::map<int, Size> sizes;  // by pixel size
+};
+
+// Faces by number: slot i holds face number i + 1; released slots are empty.
+std::vector<Face> faces;
 
 bool start() {
     if (library != nullptr) return true;
@@ -21,9 +43,9 @@ bool start() {
     return FT_Init_FreeType(&library) == 0;
 }
 
-FT_Face face_of(uint32_t face) {
-    if (face == 0 || face > faces.size()) return nullptr;
-    return faces[face - 1];
+Face* face_of(uint32_t face) {
+    if (face == 0 || face > faces.size() || faces[face - 1].face == nullptr) return nullptr;
+    return &faces[face - 1];
 }
 
 // True when the family the match came back with is one that the configuration binds strongly
@@ -43,8 +65,49 @@ bool is_requested_family(FcPattern* request, FcPattern* match) {
     return false;
 }
 
-bool set_size(FT_Face face, int pixelSize) {
-    return pixelSize > 0 && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0;
+bool use_size(Face& f, int pixelSize) {
+    if (f.currentSize == pixelSize) return true;
+    if (FT_Set_Pixel_Sizes(f.face, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+    f.currentSize = pixelSize;
+    return true;
+}
+
+// The face's cache at the size, or null for a size the face cannot take.
+Size* size_of(Face& f, int pixelSize) {
+    if (pixelSize <= 0) return nullptr;
+    auto found = f.sizes.find(pixelSize);
+    if (found != f.sizes.end()) return &found->second;
+    if (!use_size(f, pixelSize)) return nullptr;
+    Size& size = f.sizes[pixelSize];
+    size.ascender = f.face->size->metrics.ascender;
+    size.descender = f.face->size->metrics.descender;
+    return &size;
+}
+
+const Glyph* glyph(Face& f, int pixelSize, Size& size, unsigned char ch) {
+    Glyph& g = size.glyphs[ch];
+    if (g.loaded) return &g;
+    if (!use_size(f, pixelSize) || FT_Load_Char(f.face, ch, FT_LOAD_RENDER) != 0) return nullptr;
+    const FT_GlyphSlot slot = f.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    g.advance = slot->advance.x;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(bitmap.width);
+    g.rows = static_cast<int>(bitmap.rows);
+    g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+    for (int row = 0; row < g.rows; ++row) {
+        const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+        for (int col = 0; col < g.width; ++col) {
+            // Anti-aliased glyphs hold one byte per pixel; a bitmap-only face may give one bit.
+            const uint8_t v = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                  ? ((src[col / 8] >> (7 - col % 8)) & 1 ? 255 : 0)
+                                  : src[col];
+            g.coverage[static_cast<size_t>(row) * g.width + col] = v;
+        }
+    }
+    g.loaded = true;
+    return &g;
 }
 
 }  // namespace
@@ -71,7 +134,8 @@ uint32_t font_find(std::string_view family, int style) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         FT_Face face = nullptr;
         if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) == 0) {
-            faces.push_back(face);
+            faces.emplace_back();
+            faces.back().face = face;
             number = static_cast<uint32_t>(faces.size());
         }
     }
@@ -81,53 +145,55 @@ uint32_t font_find(std::string_view family, int style) {
 }
 
 void font_release(uint32_t face) {
-    FT_Face f = face_of(face);
+    Face* f = face_of(face);
     if (f == nullptr) return;
-    FT_Done_Face(f);
-    faces[face - 1] = nullptr;
+    FT_Done_Face(f->face);
+    *f = Face{};
 }
 
 bool font_measure(uint32_t face, int pixelSize, std::string_view text, TextExtent* extent) {
-    FT_Face f = face_of(face);
-    if (f == nullptr || text.empty() || extent == nullptr || !set_size(f, pixelSize)) return false;
+    Face* f = face_of(face);
+    if (f == nullptr || text.empty() || extent == nullptr) return false;
+    Size* size = size_of(*f, pixelSize);
+    if (size == nullptr) return false;
     FT_Pos advance = 0;
     for (unsigned char ch : text) {
-        if (FT_Load_Char(f, ch, FT_LOAD_DEFAULT) != 0) return false;
-        advance += f->glyph->advance.x;
+        const Glyph* g = glyph(*f, pixelSize, *size, ch);
+        if (g == nullptr) return false;
+        advance += g->advance;
     }
-    // Size metrics are in 26.6 fixed point, already whole pixels for scalable faces.
+    // 26.6 fixed point; scalable faces already give whole pixels for the size metrics.
     extent->width = static_cast<int>((advance + 32) >> 6);
-    extent->ascent = static_cast<int>((f->size->metrics.ascender + 32) >> 6);
-    extent->height =
-        static_cast<int>((f->size->metrics.ascender - f->size->metrics.descender + 32) >> 6);
+    extent->ascent = static_cast<int>((size->ascender + 32) >> 6);
+    extent->height = static_cast<int>((size->ascender - size->descender + 32) >> 6);
     return true;
 }
 
 bool font_render(uint32_t face, int pixelSize, std::string_view text, uint8_t* bitmap, int width,
                  int height, int pitch, int penX, int baseline) {
-    FT_Face f = face_of(face);
-    if (f == nullptr || bitmap == nullptr || !set_size(f, pixelSize)) return false;
+    Face* f = face_of(face);
+    if (f == nullptr || bitmap == nullptr) return false;
+    Size* size = size_of(*f, pixelSize);
+    if (size == nullptr) return false;
     FT_Pos pen = static_cast<FT_Pos>(penX) * 64;
     for (unsigned char ch : text) {
-        if (FT_Load_Char(f, ch, FT_LOAD_RENDER) != 0) return false;
-        const FT_GlyphSlot glyph = f->glyph;
-        const FT_Bitmap& g = glyph->bitmap;
-        const int left = static_cast<int>((pen + 32) >> 6) + glyph->bitmap_left;
-        const int top = baseline - glyph->bitmap_top;
-        for (int row = 0; row < static_cast<int>(g.rows); ++row) {
+        const Glyph* g = glyph(*f, pixelSize, *size, ch);
+        if (g == nullptr) return false;
+        const int left = static_cast<int>((pen + 32) >> 6) + g->left;
+        const int top = baseline - g->top;
+        for (int row = 0; row < g->rows; ++row) {
             const int y = top + row;
             if (y < 0 || y >= height) continue;
-            const uint8_t* src = g.buffer + static_cast<ptrdiff_t>(row) * g.pitch;
+            const uint8_t* src = g->coverage.data() + static_cast<size_t>(row) * g->width;
             uint8_t* dst = bitmap + static_cast<ptrdiff_t>(y) * pitch;
-            for (int col = 0; col < static_cast<int>(g.width); ++col) {
-                const int x = left + col;
-                if (x < 0 || x >= width) continue;
-                uint8_t* p = dst + 4 * x;
+            const int from = std::max(0, -left), to = std::min(g->width, width - left);
+            for (int col = from; col < to; ++col) {
+                uint8_t* p = dst + 4 * (left + col);
                 const uint8_t v = std::max(p[0], src[col]);
                 p[0] = p[1] = p[2] = v;
             }
         }
-        pen += glyph->advance.x;
+        pen += g->advance;
     }
     return true;
 }
