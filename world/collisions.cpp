@@ -58,17 +58,45 @@ HitBox balloon_hit_box() {
                   game.balloonWorldY - BALLOON_SIDE};
 }
 
+namespace {
+
+bool can_be_shot(const WorldObject& o) {
+    return (o.flags & HOSTILE) && !(o.flags & DESTROYED);
+}
+
+// Damages o when the shot is inside its box; returns whether it was.
+bool try_hit(WorldObject& o, Shot& shot) {
+    if (!can_be_shot(o) || !point_inside(object_hit_box(o), shot.x, shot.y)) return false;
+    damage_object(o, shot);
+    shot.hits += 1;
+    return true;
+}
+
+}  // namespace
+
 bool shot_hits(Shot& shot) {
     // Every object is tested, not only those the object pass reaches: a shot can hit a waiting
     // object that is in view. Reading the records directly leaves the list's current element,
     // the spawner's insertion point, where the last pass left it.
-    for (WorldObject& o : game.worldObjects.items()) {
-        if (!(o.flags & HOSTILE) || (o.flags & DESTROYED)) continue;
-        if (!point_inside(object_hit_box(o), shot.x, shot.y)) continue;
-        damage_object(o, shot);
-        shot.hits += 1;
-        return shot.hits >= shot.weapon->hitsPerShot;
+    for (WorldObject& o : game.worldObjects.items())
+        if (try_hit(o, shot)) return shot.hits >= shot.weapon->hitsPerShot;
+    return false;
+}
+
+void collect_shot_targets(std::vector<int>& targets) {
+    targets.clear();
+    const auto objects = game.worldObjects.items();
+    const HitBox view{game.cameraX, game.cameraX + 640, 480, 0};
+    for (int i = 0; i < static_cast<int>(objects.size()); ++i) {
+        const WorldObject& o = objects[i];
+        if (can_be_shot(o) && boxes_overlap(object_hit_box(o), view)) targets.push_back(i);
     }
+}
+
+bool shot_hits(Shot& shot, std::span<const int> targets) {
+    const auto objects = game.worldObjects.items();
+    for (int i : targets)
+        if (try_hit(objects[i], shot)) return shot.hits >= shot.weapon->hitsPerShot;
     return false;
 }
 

@@ -7,6 +7,9 @@
 // is above its bottom.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "world/world_types.h"
 
 struct HitBox {
@@ -24,6 +27,14 @@ HitBox balloon_hit_box();
 // handles the first one hit. Returns true when the shot has used up its hits and must go; the
 // caller deletes it.
 bool shot_hits(Shot& shot);
+
+// The same test over a shortlist: the indices (in list order) of the hostile, live objects
+// whose boxes reach into the view, the only ones a shot in view can hit. A long run leaves
+// thousands of objects behind the view; the shot pass collects the shortlist once per frame
+// instead of testing every shot against all of them. Hits during the pass only move or destroy
+// objects of the shortlist, so it stays valid for the whole pass.
+void collect_shot_targets(std::vector<int>& targets);
+bool shot_hits(Shot& shot, std::span<const int> targets);
 
 // The touch test of one object against the balloon: a pickup hands over its weapon and is
 // gone, a hostile object marks the balloon as hit this frame.

@@ -1,5 +1,7 @@
 #include "world/shots.h"
 
+#include <vector>
+
 #include "system/text.h"
 #include "world/collisions.h"
 #include "world/game_state.h"
@@ -22,12 +24,15 @@ bool in_view(const Shot& s) {
 
 void update_shots() {
     OrderedList<Shot>& shots = game.shots;
+    if (shots.empty()) return;
+    static std::vector<int> targets;  // kept to reuse its memory from frame to frame
+    collect_shot_targets(targets);
     for (Shot* s = shots.begin(); s; s = shots.next()) {
         s->x += s->vx;
         s->y += s->vy;
         s->vy -= s->weapon->shotGravity;
         animate_shot(*s);
         // Deleting makes the previous shot current, so the loop goes on with the next one.
-        if (!in_view(*s) || shot_hits(*s)) shots.remove_current();
+        if (!in_view(*s) || shot_hits(*s, targets)) shots.remove_current();
     }
 }

@@ -122,6 +122,30 @@ TEST_F(Collisions, SplashesPassThroughAsManyObjectsAsTheWeaponAllows) {
     }
 }
 
+TEST_F(Collisions, ShotsInFlightHitObjectsThatReachIntoTheViewFromAnySide) {
+    // Boxes that stick out of the view on the left, the right, the top and the bottom; each
+    // is hit by a shot just inside the view.
+    game.cameraX = 1000;
+    place("bbird", 940, 300);    // box x 941..1004
+    place("bbird", 1600, 200);   // box x 1601..1664
+    place("pcloud", 1200, 540);  // box y 452..519
+    place("cactus", 1400, 30);   // box y -98..30
+    place("bbird", 1500, 300);   // destroyed: never a target
+    game.worldObjects.items()[4].flags |= DESTROYED;
+    shot("pistol", 1002, 280);
+    shot("pistol", 1638, 180);
+    shot("pistol", 1250, 470);
+    shot("pistol", 1440, 10);
+    update_shots();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(game.worldObjects.items()[i].hitPoints, kind(i == 2   ? "pcloud"
+                                                               : i == 3 ? "cactus"
+                                                                        : "bbird")
+                                                              .hitPoints)
+            << i;
+    EXPECT_TRUE(game.shots.empty());
+}
+
 TEST_F(Collisions, TouchingPickupsTakesTheirWeaponAndHostilesMarkAHit) {
     balloon_at(1000, 300);                          // square x 1000..1064, y 236..300
     WorldObject& rifle = place("rifle", 960, 360);  // box x 986..1081, y 272..298

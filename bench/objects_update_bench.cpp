@@ -1,0 +1,115 @@
+// The world's per-frame work over a long run: the object pass, the shots moving and testing
+// every object, on the real tables with a world the spawner made far beyond the level (the
+// camera has flown past most of it, as in a long run), with a weapon's worth of shots in flight.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "shell/game_data.h"
+#include "shell/level.h"
+#include "system/random.h"
+#include "world/data_stream.h"
+#include "world/game_state.h"
+#include "world/kind_tables.h"
+#include "world/objects_update.h"
+#include "world/shots.h"
+#include "world/spawner.h"
+#include "world/weapons.h"
+
+namespace {
+
+int png_height(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+    return header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23];
+}
+
+// The game folder's sprites, found from the benchmark program's place in the build tree.
+std::string see_folder() {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (auto dir = self.parent_path(); !error && !dir.empty(); dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "game" / "see")) return (dir / "game" / "see/").string();
+        if (dir == dir.root_path()) break;
+    }
+    return "see/";
+}
+
+// The level and then `waves` spawned waves, the camera at the last of them.
+void build_world(int waves) {
+    clear_game_state();
+    game.dataStream = &game_data_stream();
+    game.screenWidth = 640;
+    game.screenHeight = 480;
+    game.levelNumber = 1;
+    game.balloonHalfWidth = game.balloonHalfHeight = 32;
+    game.stringAnchorOffset = 25.6f;
+    const std::string see = see_folder();
+    set_data_cursor(DataLabel::SPRITE_NAMES);
+    for (std::string name = read_text(); !name.empty(); name = read_text())
+        game.sprites.insert(name).height = png_height(see + name + ".png");
+    load_weapon_types();
+    load_object_types();
+    random_seed(42);
+    load_level();
+    game.intro = 0;
+    for (int i = 0; i < waves; ++i) {
+        game.worldObjects.last();
+        spawn_wave();
+    }
+    game.cameraX = game.spawnThresholdX;
+    game.balloonWorldX = game.cameraX + 300;
+    game.balloonWorldY = 5000;  // out of reach: the benchmark measures the passes, not a run
+}
+
+// Flames: the weapon with the most shots in flight at once (one every 50 ms, slow).
+void add_shots(int count) {
+    const WeaponType* flame = game.weapons.find("flame");
+    for (int i = 0; i < count; ++i) {
+        Shot& s = game.shots.add();
+        s.weapon = flame;
+        s.x = game.cameraX + 100 + i * 5;
+        s.y = 60 + (i * 37) % 380;
+        s.vx = 0;
+        s.vy = 0;
+    }
+}
+
+void BM_ObjectPass(benchmark::State& state) {
+    build_world(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        update_world_objects();
+        game.now += 10;
+    }
+    state.counters["objects"] = game.worldObjects.count();
+}
+BENCHMARK(BM_ObjectPass)->Arg(0)->Arg(1000)->Arg(10000);
+
+void BM_ShotsInFlight(benchmark::State& state) {
+    build_world(static_cast<int>(state.range(0)));
+    const int shots = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.shots.clear();
+        add_shots(shots);
+        state.ResumeTiming();
+        update_shots();
+        benchmark::DoNotOptimize(game.shots.count());
+    }
+    state.counters["objects"] = game.worldObjects.count();
+}
+BENCHMARK(BM_ShotsInFlight)->Args({0, 40})->Args({1000, 40})->Args({10000, 40});
+
+void BM_SpawnWave(benchmark::State& state) {
+    build_world(0);
+    for (auto _ : state) {
+        game.worldObjects.last();
+        spawn_wave();
+    }
+}
+BENCHMARK(BM_SpawnWave);
+
+}  // namespace
