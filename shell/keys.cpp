@@ -1,0 +1,90 @@
+#include "shell/keys.h"
+
+#include "audio/audio_startup.h"
+#include "audio/sound.h"
+#include "display/image_codec.h"
+#include "display/sprite.h"
+#include "input/keyboard.h"
+#include "shell/game_over.h"
+#include "shell/messages.h"
+#include "shell/quit.h"
+#include "system/dates.h"
+#include "system/files.h"
+#include "system/random.h"
+#include "windows/requesters.h"
+#include "world/balloon_colour.h"
+#include "world/game_state.h"
+#include "world/objects_update.h"
+
+namespace {
+
+constexpr const char* SCREENSHOT_FOLDER = "./screens/";
+
+void toggle_sound() {
+    game.soundOn = 1 - game.soundOn;
+    // show_message pops only while sound is on, so only "Sound ON" is heard.
+    show_message(game.soundOn ? "Sound ON" : "Sound OFF");
+}
+
+void toggle_music() {
+    game.musicOn = 1 - game.musicOn;
+    // The music plays on silently, so the beat keeps its place.
+    sound_volume(MUSIC_SOUND, game.musicOn ? 100 : 0);
+    show_message(game.musicOn ? "Music ON" : "Music OFF");
+}
+
+void toggle_immortality() {
+    game.immortal = 1 - game.immortal;
+    show_message(game.immortal ? "Immortality ON" : "Immortality OFF");
+}
+
+// One new colour per press of Space, none in the game-over state.
+void random_colour_key() {
+    const int held = key_down(KEY_SPACE);
+    if (held && !game.spaceWasDown && !game.gameOver) {
+        recolour_balloon(random_int(16777215));
+        play_game_sound(game.sndPop);
+    }
+    game.spaceWasDown = held;
+}
+
+void colour_picker_key() {
+    if (!key_released(KEY_C) || game.windowed != 1) return;
+    const int colour = colour_requester(game.balloonColour);
+    if (colour >= 0) recolour_balloon(colour);
+}
+
+}  // namespace
+
+void handle_keys() {
+    handle_restart_key();
+    if (key_released(KEY_S)) toggle_sound();
+    if (key_released(KEY_M)) toggle_music();
+    if (key_down(KEY_SHIFT)) {
+        if (key_released(KEY_F))
+            quit_game(1);
+        else if (key_released(KEY_I))
+            toggle_immortality();
+    }
+    random_colour_key();
+    colour_picker_key();
+    if (key_down(KEY_ESCAPE)) game.quitRequested = 1;
+}
+
+std::string screenshot_name() {
+    return format_date(std::string(SCREENSHOT_FOLDER) + "%yyyy%mm%dd%hh%ii%ss.png", current_date());
+}
+
+int save_screenshot() {
+    const ObjectId shot = grab_screen_sprite(NEW_OBJECT, 0, 0, game.screenWidth, game.screenHeight);
+    if (!shot) return 0;
+    create_directory(SCREENSHOT_FOLDER);  // an existing folder is fine
+    const std::string name = screenshot_name();
+    const int saved = save_sprite(shot, name.c_str(), PNG_FORMAT_TAG);
+    free_sprite(shot);
+    return saved;
+}
+
+void handle_screenshot_key() {
+    if (key_released(KEY_F12)) save_screenshot();
+}

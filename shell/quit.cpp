@@ -1,0 +1,59 @@
+#include "shell/quit.h"
+
+#include <cstdlib>
+
+#include "audio/mixer.h"
+#include "display/image_codec.h"
+#include "display/screen.h"
+#include "display/sprite.h"
+#include "display/text.h"
+#include "display/transformed_sprite.h"
+#include "input/joystick.h"
+#include "input/keyboard.h"
+#include "shell/settings.h"
+#include "system/files.h"
+#include "system/launch.h"
+#include "system/program.h"
+#include "windows/requesters.h"
+#include "windows/windows.h"
+#include "world/game_state.h"
+
+const char* relaunch_parameter() {
+    return game.windowed == 1 ? "-f" : "-w";
+}
+
+void quit_game(int relaunch) {
+    // 1-2. Give the display back: the screen (and with it every sprite), then the window.
+    if (game.screenOpen == 1) {
+        close_screen();
+        game.screenOpen = 0;
+    }
+    if (window_handle(0) != 0) close_window(0);
+
+    // 3. The record and colour; only once they were read at start-up.
+    write_settings();
+
+    // 4. The new instance waits before it opens its display, which gives this one time to end.
+    if (relaunch == 1) run_program(program_filename(), relaunch_parameter(), "");
+
+    // 5. The multimedia modules, in their order.
+    release_all_transformed_sprites();
+    end_sound();
+    end_keyboard();
+    close_screen();
+    release_all_sprites();
+    // The image decoders are fixed records: nothing of theirs to give back.
+    end_windows();
+    end_joysticks();
+    release_all_fonts();
+    end_files();
+    release_all_image_objects();
+
+    // 6.
+    std::exit(0);
+}
+
+void fatal_error(std::string_view text) {
+    message_requester(FATAL_TITLE, text, 0);
+    quit_game(0);
+}

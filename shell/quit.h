@@ -1,0 +1,21 @@
+// The one way the game ends. quit_game closes the screen and the window, writes the settings
+// file, optionally starts the program again in the other screen mode, ends the multimedia
+// modules and exits with code 0. fatal_error first shows the failure in a message box.
+#pragma once
+
+#include <string_view>
+
+// The window title of the failure box.
+inline constexpr const char* FATAL_TITLE = "Skyfloater";
+
+// relaunch 1 starts the program's own file with "-f" from a window or "-w" from full screen,
+// after the settings are written, so the new instance reads them complete.
+[[noreturn]] void quit_game(int relaunch);
+
+// Shows the text in a box titled "Skyfloater" with an OK button, waits for the player, then
+// quits without relaunch.
+[[noreturn]] void fatal_error(std::string_view text);
+
+// The parameter a relaunch passes for the current screen mode: "-f" from a window, "-w" from
+// full screen.
+const char* relaunch_parameter();
