@@ -6,13 +6,20 @@
 #include "display/screen.h"
 #include "display/transformed_sprite.h"
 #include "input/keyboard.h"
+#include "shell/game_over.h"
+#include "shell/hud.h"
 #include "shell/level.h"
+#include "shell/messages.h"
 #include "system/clock.h"
 #include "system/random.h"
 #include "windows/windows.h"
 #include "world/balloon.h"
 #include "world/camera.h"
+#include "world/collisions.h"
 #include "world/game_state.h"
+#include "world/objects_update.h"
+#include "world/shots.h"
+#include "world/weapons.h"
 #include "world/world_drawing.h"
 
 namespace {
@@ -77,26 +84,47 @@ void run_frame() {
     // 5. Balloon tilt, wobble and world position.
     update_balloon_pose();
 
-    // 7. The string follows the balloon.
+    // 6. Firing, only while playing.
+    if (game.intro == 0 && game.gameOver == 0) update_firing();
+
+    // 7. Shots fly and hit; the string follows the balloon and loses its points after a hit.
+    update_shots();
     update_string();
+    shorten_string();
 
     // 8. Clock and beat.
     update_clock_and_beat();
 
+    // 9. World objects: activation, movement, animation, pickups and touching.
+    update_world_objects();
+
+    // 10. The consequences of a touch; the run ends when health runs out.
+    if (apply_touch()) enter_game_over();
+
+    // 11. The retry prompt after the game is over.
+    update_retry_prompt();
+
+    // 12. Distance and record.
+    if (game.gameOver == 0) update_distance();
+
     // 13. Sky.
     clear_screen(sky_colour());
 
-    // 14. Flat drawing pass: backdrop and ground strip, the string.
+    // 14. Flat drawing pass: backdrop and ground strip, texts, the string.
     if (begin_drawing(screen_canvas())) {
         draw_backdrop();
+        draw_score_text();
+        draw_version_text();
         draw_world_flat();
         end_drawing();
     }
 
-    // 15. Transformed-sprite pass: balloon, held weapon, objects, shots.
+    // 15. Transformed-sprite pass: balloon, held weapon, objects, shots; then the centre
+    // message, which waits for a frame whose sprite pass could start.
     if (begin_transformed_pass()) {
         draw_world_sprites();
         end_transformed_pass();
+        draw_message();
     }
 
     // 16. Present.

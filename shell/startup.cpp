@@ -9,9 +9,13 @@
 #include "display/sprite.h"
 #include "display/text.h"
 #include "display/transformed_sprite.h"
+#include "input/joystick.h"
 #include "input/keyboard.h"
 #include "shell/game_data.h"
 #include "shell/level.h"
+#include "shell/quit.h"
+#include "shell/settings.h"
+#include "shell/messages.h"
 #include "system/clock.h"
 #include "system/files.h"
 #include "system/program.h"
@@ -98,18 +102,10 @@ int open_game_screen(std::string* failure) {
 
 void fail_start(const std::string& text) {
     std::fprintf(stderr, "Skyfloater: %s\n", text.c_str());
-    end_game();
+    fatal_error(text);
 }
 
-void end_game() {
-    if (game.screenOpen) close_screen();
-    close_window(0);
-    end_keyboard();
-    close_screen();
-    end_windows();
-    end_files();
-    std::exit(0);
-}
+void end_game() { quit_game(0); }
 
 void start_game(int argc, const char* const* argv) {
     // 1. A clean game state; the command line is kept for the options.
@@ -128,6 +124,9 @@ void start_game(int argc, const char* const* argv) {
     // 3. Start values of the shell.
     set_start_values();
 
+    // 4. The throwers' encouragements; the world's lines go to the message box.
+    init_messages();
+
     // 5. Sprites, transformed sprites and the keyboard.
     if (!init_sprites()) fail_start("Screen could not be initialized!");
     if (!init_transformed_sprites()) fail_start("Sprite3D could not be initalized!");
@@ -139,6 +138,13 @@ void start_game(int argc, const char* const* argv) {
 
     // 7. The data folder; every later file name is relative to it.
     move_to_data_folder(program_filename());
+
+    // 8. The settings file: the record and the balloon colour, before the options, so that
+    // "-c" wins over the stored colour. From here on the quit path may write it.
+    read_settings();
+
+    // 10. Game pads.
+    game.joystickCount = examine_joysticks();
 
     // 12. Options.
     game.windowed = 1;
