@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/audio_startup.h"
 #include "display/canvas.h"
 #include "display/image_codec.h"
 #include "display/screen.h"
@@ -142,6 +143,14 @@ void start_game(int argc, const char* const* argv) {
     // 8. The settings file: the record and the balloon colour, before the options, so that
     // "-c" wins over the stored colour. From here on the quit path may write it.
     read_settings();
+
+    // 9. Sound: the output, the Ogg decoder and the music as sound 0. No audio device leaves
+    // every flag 0 and the game silent.
+    AudioStart audio = start_audio();
+    game.audioAvailable = audio.audioAvailable;
+    game.soundOn = audio.soundOn;
+    game.musicOn = audio.musicOn;
+    game.musicLength = audio.musicLength;
 
     // 10. Game pads.
     game.joystickCount = examine_joysticks();
