@@ -5,9 +5,11 @@
 #include "display/canvas.h"
 #include "display/screen.h"
 #include "display/transformed_sprite.h"
+#include "input/joystick.h"
 #include "input/keyboard.h"
 #include "shell/game_over.h"
 #include "shell/hud.h"
+#include "shell/keys.h"
 #include "shell/level.h"
 #include "shell/messages.h"
 #include "system/clock.h"
@@ -40,10 +42,6 @@ void choose_sky_tints() {
     game.skyTint3 = c * 50 + 205;
 }
 
-void handle_quit_key() {
-    if (key_down(KEY_ESCAPE)) game.quitRequested = 1;
-}
-
 }  // namespace
 
 void pump_window_events() {
@@ -74,6 +72,7 @@ void run_frame() {
 
     // 2. Input.
     examine_keyboard();
+    if (game.joystickCount != 0) read_joystick(0);
 
     // 3. The intro, or steering and moving the balloon.
     update_intro_or_steering();
@@ -127,11 +126,12 @@ void run_frame() {
         draw_message();
     }
 
-    // 16. Present.
+    // 16. Present; F12 saves what was just shown.
     flip_screen();
+    handle_screenshot_key();
 
-    // 17. Keys.
-    handle_quit_key();
+    // 17. Keys: R, S, M, Shift+F, Shift+I, Space, C, Escape.
+    handle_keys();
 
     // 18. A fixed pause per frame.
     delay_ms(10);
