@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "system/random.h"
+#include "world/balloon.h"
 #include "world/camera.h"
 #include "world/game_state.h"
 #include "world_fixture.h"
@@ -172,6 +173,57 @@ TEST_F(Level, CameraPassingTheMarkExtendsTheWorldOnce) {
     const int count = game.worldObjects.count();
     update_camera();
     EXPECT_EQ(game.worldObjects.count(), count);
+}
+
+// The first frames of a run as the loop runs them: intro, camera, balloon pose.
+void intro_frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        update_intro_or_steering();
+        update_camera();
+        update_balloon_pose();
+        game.now += 10;
+    }
+}
+
+TEST_F(Level, IntroHoldsTheBalloonUntilTheViewReachesItThenTheRunIsOn) {
+    load_level();
+    silence();
+    game.runStartTime = game.now;
+    intro_frames(250);  // 2500 ms: the view has not moved
+    EXPECT_EQ(game.cameraX, 200);
+    EXPECT_EQ(game.balloonX, 490);
+    EXPECT_EQ(game.intro, 1);
+    EXPECT_NEAR(game.balloonWorldX, 700, 1e-3);  // 690 plus the wobble at phase 0
+
+    int frames = 0;
+    while (game.intro == 1 && frames < 5000) {
+        intro_frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(game.intro, 0);
+    // The intro ended when the camera had reached 370; it moved one more step since.
+    EXPECT_GE(game.cameraX, 370);
+    EXPECT_LT(game.cameraX, 374);
+    EXPECT_LE(game.balloonX, 320);
+    EXPECT_TRUE(played("wind"));
+    EXPECT_EQ(game.musicStartTime, game.now - 10);
+
+    // Now the player steers: Right is not held in a test, so the speed only decays, and the
+    // balloon moves and wobbles.
+    const float wobble = game.wobblePhase;
+    intro_frames(1);
+    EXPECT_NEAR(game.wobblePhase, wobble + 0.01f, 1e-6);
+}
+
+TEST_F(Level, GameOverBalloonDriftsWithoutSteering) {
+    load_level();
+    game.intro = 0;
+    game.gameOver = 1;
+    game.balloonX = 300;
+    game.balloonVX = 2;
+    update_intro_or_steering();
+    EXPECT_EQ(game.balloonVX, 2);  // no damping without steering
+    EXPECT_EQ(game.balloonX, 302);
 }
 
 TEST_F(Level, SoundOffPlaysNothingAtRunStart) {
