@@ -64,8 +64,13 @@ TEST_F(SoundTest, WavChunkLayouts) {
     Bytes lyingList = riff({{"fmt ", fmt_body()}, {"LIST", junk}, {"data", samples}});
     lyingList[12 + 8 + 16 + 4] = 0xFF;  // the list chunk runs far past the end
     Bytes plain = wav(SAMPLES);
+    // Mono at 22050 Hz: the header is not read, so the samples load as they stand (and would
+    // play twice as fast, split over both channels).
+    Bytes mono22k = riff({{"fmt ", {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0}},
+                          {"data", samples}});
     const Case cases[] = {
         {"plain", plain, true},
+        {"mono 22050 Hz, used as it stands", mono22k, true},
         {"list chunk between fmt and data",
          riff({{"fmt ", fmt_body()}, {"LIST", junk}, {"data", samples}}), true},
         {"odd chunk with no pad byte",
