@@ -79,12 +79,29 @@ protected:
         return WIFEXITED(exitStatus) ? WEXITSTATUS(exitStatus) : 128 + WTERMSIG(exitStatus);
     }
 
-    // Holds the key for a tenth of a second, long enough for a frame to see it.
+    // Holds the key for half a second, as a player's press, so a frame sees it held even when
+    // software GL makes frames slow.
     static void press(const xtest::XServer& server, const std::string& window,
                       const std::string& key) {
         ASSERT_EQ(xtest::status(server.env() + "xdotool windowfocus --sync " + window +
-                                " keydown " + key + " sleep 0.1 keyup " + key),
+                                " keydown " + key + " sleep 0.5 keyup " + key),
                   0);
+    }
+
+    // Waits until the frame loop runs: the top right corner no longer shows the black frame of
+    // the loading time. Keys pressed while loading are never seen held.
+    static bool wait_for_sky(const xtest::XServer& server, const std::string& window, int* r,
+                             int* g, int* b, std::string* pixel) {
+        for (int i = 0; i < 100; ++i) {
+            *pixel = xtest::run(server.env() + "import -window " + window +
+                                " -crop 1x1+600+20 -depth 8 txt:- | tail -1");
+            size_t open = pixel->find('(');
+            if (open != std::string::npos &&
+                std::sscanf(pixel->c_str() + open, "(%d,%d,%d", r, g, b) == 3 && *r + *g + *b > 0)
+                return true;
+            usleep(50000);
+        }
+        return false;
     }
 
     std::string error_output() const {
@@ -117,13 +134,11 @@ TEST_F(GameBinary, StartsInOneTitledWindowClearedToTheSkyAndEscapeEndsIt) {
     EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 480"), std::string::npos) << info;
 
-    // The sky: white, or one of its pale tints dimmed by at most a tenth within the beat.
-    std::string pixel = xtest::run(server.env() + "import -window " + window +
-                                   " -crop 1x1+320+240 -depth 8 txt:- | tail -1");
-    int r = -1, g = -1, b = -1;
-    size_t open = pixel.find('(');
-    ASSERT_NE(open, std::string::npos) << pixel;
-    ASSERT_EQ(std::sscanf(pixel.c_str() + open, "(%d,%d,%d", &r, &g, &b), 3) << pixel;
+    // The sky, once the black loading frame has gone: white during the intro, or one of its
+    // pale tints dimmed by at most a tenth within the beat. The top right corner shows sky only.
+    std::string pixel;
+    int r = 0, g = 0, b = 0;
+    ASSERT_TRUE(wait_for_sky(server, window, &r, &g, &b, &pixel)) << pixel;
     for (int c : {r, g, b}) {
         EXPECT_GE(c, 184) << pixel;  // 205 * 0.9
         EXPECT_LE(c, 255) << pixel;
@@ -159,6 +174,9 @@ TEST_F(GameBinary, FullScreenOnADisplayThatOffersTheMode) {
     // No window title in full screen: the windowed title belongs to window 0 only.
     EXPECT_EQ(xtest::run(server.env() + "xwininfo -root -tree").find("Shift-F for Fullscreen"),
               std::string::npos);
+    std::string pixel;
+    int r, g, b;
+    ASSERT_TRUE(wait_for_sky(server, window, &r, &g, &b, &pixel)) << pixel;
 
     press(server, window, "Escape");
     EXPECT_EQ(wait_for_exit(), 0);
@@ -191,6 +209,9 @@ TEST_F(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
     std::string window = wait_for_window(server);
     EXPECT_FALSE(window.empty()) << error_output();
     if (!window.empty()) {
+        std::string pixel;
+        int r, g, b;
+        ASSERT_TRUE(wait_for_sky(server, window, &r, &g, &b, &pixel)) << pixel;
         press(server, window, "Escape");
         EXPECT_EQ(wait_for_exit(), 0);
     }

@@ -150,6 +150,7 @@ TEST_F(Windows, FocusIsQueuedForTheNextCallAndAKeyIsOneOtherEvent) {
 }
 
 TEST_F(Windows, TheDesktopsQuitRequestArrivesAsAMenuCommand) {
+    ASSERT_TRUE(video_start());
     drain();
     post_host_quit_request();
     EXPECT_EQ(poll_window_event(), EVENT_OTHER);  // dispatched: it queues the command
