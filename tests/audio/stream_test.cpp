@@ -125,3 +125,19 @@ TEST_F(StreamTest, EndingTheOutputEndsEveryStream) {
     EXPECT_EQ(sound_system_on(), 0);
     EXPECT_FALSE(voice_reserved(0));
 }
+
+TEST_F(StreamTest, EmptyStreamNeitherLoadsWholeNorSpinsWhenLooped) {
+    start(false);
+    std::string empty = fixture("empty.ogg");
+    EXPECT_EQ(load_sound(5, empty.c_str()), 0);  // nothing to hold in memory
+
+    DecoderContext* d = open_decoder_on_file(empty.c_str());
+    ASSERT_NE(d, nullptr);
+    Bytes buffer(4096);
+    EXPECT_EQ(decoder_read(d, buffer.data(), 4096, DECODE_LOOP), 0);
+    decoder_close(d);
+
+    ASSERT_NE(load_sound(5, empty.c_str(), SOUND_STREAM), 0);
+    ASSERT_EQ(play_sound(5, SOUND_LOOP), 1);
+    EXPECT_TRUE(eventually([] { return all_voices_free() && !voice_reserved(0); }));
+}
