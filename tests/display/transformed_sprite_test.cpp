@@ -96,6 +96,26 @@ TEST_F(Transformed, OpacityBlendsOverTheFrame) {
     EXPECT_EQ(screen_pixel(2, 22), BACKGROUND);
 }
 
+TEST_F(Transformed, EndOfPassLeavesTheLastTextureDrawnWithNearestFiltering) {
+    // A copy keeps the library's default (linear) filtering until it ends a pass.
+    ASSERT_NE(copy_sprite(1, 2, SPRITE_TRANSFORMABLE), 0);
+    ASSERT_NE(create_transformed_sprite(2, 2), 0);
+    zoom_transformed_sprite(2, 100, 50);
+    display_transformed_sprite(2, 0, 0);
+    end_transformed_pass();
+    const uint32_t mixed = screen_pixel(45, 25);  // between the red and the blue texel
+    EXPECT_NE(mixed, RED);
+    EXPECT_NE(mixed, BLUE);
+    EXPECT_GT(mixed & 0xFF, 0u);
+    EXPECT_GT(mixed >> 16, 0u);
+
+    begin_transformed_pass();
+    display_transformed_sprite(2, 0, 0);
+    end_transformed_pass();
+    EXPECT_EQ(screen_pixel(45, 25), RED);
+    EXPECT_EQ(screen_pixel(55, 25), BLUE);
+}
+
 TEST_F(Transformed, RecordsLiveByTheirOwnRules) {
     EXPECT_EQ(transformed_sprite_exists(1), 1);
     EXPECT_EQ(transformed_sprite_exists(0x7FFF0000), 0);  // a handle never issued
