@@ -1,8 +1,7 @@
 #include "display/sprite.h"
 
-#include <cstring>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <vector>
 
@@ -88,15 +87,14 @@ void key_pixels(uint8_t* rgba, size_t pixelCount, uint32_t key) {
 
 int load_sprite(ObjectId id, const char* path, int mode) {
     if (spriteTable == nullptr || path == nullptr) return 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return 0;
-    Pixels data;
-    try {
-        data.assign(std::istreambuf_iterator<char>(in), {});
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    if (!in.eof() && in.fail()) return 0;
+    // The whole file in one piece; a file that cannot be read is treated as empty data.
+    const std::streamoff size = in.tellg();
+    Pixels data = make_buffer(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if (size <= 0 || data.empty() || !in.read(reinterpret_cast<char*>(data.data()), size))
+        data.clear();
     return load_sprite_from_memory(id, data.data(), mode, data.size());
 }
 
