@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/text.h"
 #include "gl_screen.h"
 
 namespace {
@@ -235,6 +236,30 @@ TEST_F(ScreenCanvas, ReadsTheBackBufferAndWritesItBackUpright) {
     EXPECT_EQ(get_pixel(600, 470), 0x0000F8u);
     end_drawing();
     EXPECT_EQ(gltest::screen_pixel(600, 470), 0x0000F8u);
+}
+
+TEST_F(ScreenCanvas, TextReachesTheFrameInsideItsBoxOnly) {
+    init_fonts();
+    const int font = load_font(0, "Arial", 14);
+    ASSERT_NE(font, 0);
+    ASSERT_EQ(begin_drawing(screen_canvas()), 1);
+    set_canvas_font(font);
+    set_draw_mode(DRAW_TEXT_OVER);
+    const int end = draw_text(100, 50, "Survived 0.0 ABU", 0xFFFFFF);
+    const int h = text_height("Survived 0.0 ABU");
+    end_drawing();
+    ASSERT_GT(end, 150);
+    int lit = 0;
+    for (int y = 40; y < 80; ++y)
+        for (int x = 90; x < end + 10; ++x) {
+            const uint32_t p = gltest::screen_pixel(x, y);
+            const bool inBox = x >= 100 && x < end && y >= 50 && y < 50 + h;
+            if (!inBox)
+                ASSERT_EQ(p, gltest::BACKGROUND) << x << "," << y;
+            else if (p == 0xFFFFFFu)
+                ++lit;
+        }
+    EXPECT_GT(lit, 20);
 }
 
 TEST_F(ScreenCanvas, DrawingOnASpriteRemovesItsTransparencyUntilReKeyed) {
