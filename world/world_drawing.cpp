@@ -16,11 +16,15 @@ int round_int(float v) {
 }
 
 // Sets a sprite entry's transformed sprite to a square side and an angle, and draws it with its
-// unrotated top-left corner at a world point.
+// unrotated top-left corner at a world point. A square left behind the view, turned or not
+// (a turned square reaches at most 0.71 sides from its centre), is not sent to the display:
+// after a long run most objects lie there.
 void draw_entry(const SpriteEntry& e, float side, float degrees, float worldX, float worldY) {
+    const int column = screen_column(worldX);
+    if (column + side * 1.25f < 0) return;
     zoom_transformed_sprite(e.transformedSprite, round_int(side), round_int(side));
     rotate_transformed_sprite(e.transformedSprite, degrees, 0);
-    display_transformed_sprite(e.transformedSprite, screen_column(worldX), screen_row(worldY));
+    display_transformed_sprite(e.transformedSprite, column, screen_row(worldY));
 }
 
 void draw_balloon() {

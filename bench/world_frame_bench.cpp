@@ -1,0 +1,169 @@
+// One frame of the world as the loop runs it, on the real tables, sprites and level:
+// - BM_WorldFrame: the world update and both drawing passes with the frame presented, after N
+//   frames of a run, on a real screen (needs DISPLAY: an X server with GLX, e.g. Xvfb with Mesa's
+//   software GL);
+// - BM_WorldUpdateAfterRun: the world update alone after a run of N frames, so that the growth
+//   of the cost with the distance flown (objects left behind the view) shows.
+// The balloon is immortal and touches are tested but not applied (a touch would throw the
+// view back), so that the run goes on forward as a long run does.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "display/canvas.h"
+#include "display/image_codec.h"
+#include "display/screen.h"
+#include "display/sprite.h"
+#include "display/transformed_sprite.h"
+#include "shell/game_data.h"
+#include "shell/level.h"
+#include "system/random.h"
+#include "windows/windows.h"
+#include "world/balloon.h"
+#include "world/balloon_colour.h"
+#include "world/camera.h"
+#include "world/collisions.h"
+#include "world/game_state.h"
+#include "world/kind_tables.h"
+#include "world/objects_update.h"
+#include "world/shots.h"
+#include "world/world_drawing.h"
+
+namespace {
+
+// The build tree's game folder, found from the benchmark program's place.
+std::filesystem::path game_folder() {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (auto dir = self.parent_path(); !error && !dir.empty(); dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "game" / "see")) return dir / "game";
+        if (dir == dir.root_path()) break;
+    }
+    return ".";
+}
+
+int png_height(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+    return header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23];
+}
+
+bool open_screen() {
+    static int opened = -1;
+    if (opened >= 0) return opened == 1;
+    opened = 0;
+    if (!std::getenv("DISPLAY")) return false;
+    init_event_queue();
+    init_windows();
+    init_sprites();
+    init_transformed_sprites();
+    init_image_decoding();
+    init_drawing();
+    register_png_decoder();
+    const int window = open_window(0, 0, 0, 640, 480, "world benchmark", 0);
+    if (window == 0 || open_window_screen(window_handle(0), 0, 0, 640, 480) != 1) return false;
+    opened = 1;
+    return true;
+}
+
+// The game's start-up from step 15 on, in the game folder; sprites only with a screen.
+void start_world(bool withScreen) {
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(game_folder());
+    clear_game_state();
+    game.dataStream = &game_data_stream();
+    game.screenWidth = 640;
+    game.screenHeight = 480;
+    game.scaleX = game.scaleY = 1;
+    game.balloonColour = -1;
+    if (withScreen) {
+        load_sprite(1, "./see/reddy2.png", SPRITE_TRANSFORMABLE);
+        recolour_balloon(0x30A0F0);
+        load_sprite_list();
+    } else {
+        // Heights from the images' headers, which is all the world update reads.
+        set_data_cursor(DataLabel::SPRITE_NAMES);
+        for (std::string name = read_text(); !name.empty(); name = read_text())
+            game.sprites.insert(name).height = png_height("./see/" + name + ".png");
+    }
+    load_weapon_types();
+    load_object_types();
+    set_balloon_limits();
+    if (!withScreen) {
+        game.balloonHalfWidth = game.balloonHalfHeight = 32;
+        game.stringAnchorOffset = 25.6f;
+    }
+    game.levelNumber = 1;
+    game.immortal = 1;
+    random_seed(42);
+    load_level();
+    game.now = game.runStartTime;
+    std::filesystem::current_path(back);
+}
+
+// Frame phases 3 to 9 without the input devices (no key is held); the touch consequence of
+// phase 10 is left out.
+void world_update() {
+    update_intro_or_steering();
+    update_camera();
+    update_balloon_pose();
+    update_shots();
+    shorten_string();
+    update_string();
+    game.now += 16;
+    game.beatPhase = static_cast<float>(game.now % 500) / 500;
+    update_world_objects();
+}
+
+void draw_frame() {
+    clear_screen(0xF0E0D0);
+    if (begin_drawing(screen_canvas())) {
+        draw_backdrop();
+        draw_world_flat();
+        end_drawing();
+    }
+    if (begin_transformed_pass()) {
+        draw_world_sprites();
+        end_transformed_pass();
+    }
+    flip_screen();
+}
+
+void BM_WorldFrame(benchmark::State& state) {
+    if (!open_screen()) {
+        state.SkipWithError("needs an X server with GLX in DISPLAY");
+        return;
+    }
+    start_world(true);
+    // 600 frames: past the intro with the level in view; more: a long run behind the view.
+    for (int64_t i = 0; i < state.range(0); ++i) world_update();
+    for (auto _ : state) {
+        world_update();
+        draw_frame();
+    }
+    state.counters["objects"] = game.worldObjects.count();
+    state.counters["cameraX"] = game.cameraX;
+}
+BENCHMARK(BM_WorldFrame)->Arg(600)->Arg(30000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldUpdateAfterRun(benchmark::State& state) {
+    start_world(false);
+    for (int64_t i = 0; i < state.range(0); ++i) world_update();
+    for (auto _ : state) world_update();
+    state.counters["objects"] = game.worldObjects.count();
+    state.counters["cameraX"] = game.cameraX;
+}
+// A fixed number of measured frames, so that each figure belongs to its distance.
+BENCHMARK(BM_WorldUpdateAfterRun)
+    ->Arg(600)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
