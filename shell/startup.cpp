@@ -14,9 +14,9 @@
 #include "input/keyboard.h"
 #include "shell/game_data.h"
 #include "shell/level.h"
+#include "shell/messages.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
-#include "shell/messages.h"
 #include "system/clock.h"
 #include "system/files.h"
 #include "system/program.h"
@@ -77,6 +77,9 @@ void move_to_data_folder(const std::string& programFile) {
     }
     set_current_directory(folder + "../../../");
     if (file_size("see") == -1) set_current_directory("..");
+    // No data anywhere: stay beside the program rather than in some folder above it, so the
+    // settings file is not written into an unrelated place.
+    if (file_size("see") == -1 && !folder.empty()) set_current_directory(folder);
 }
 
 int open_game_screen(std::string* failure) {
@@ -106,7 +109,9 @@ void fail_start(const std::string& text) {
     fatal_error(text);
 }
 
-void end_game() { quit_game(0); }
+void end_game() {
+    quit_game(0);
+}
 
 void start_game(int argc, const char* const* argv) {
     // 1. A clean game state; the command line is kept for the options.

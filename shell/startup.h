@@ -18,7 +18,8 @@ void read_options();
 
 // Makes the game's data folder (the one holding "see/") the current folder, found from the
 // program's own file name: its own folder when that holds "see", otherwise three levels up
-// from it, and one more level up when "see" is not there either.
+// from it, and one more level up when "see" is not there either. When none of these holds
+// "see", the program's own folder.
 void move_to_data_folder(const std::string& programFile);
 
 // Opens window 0 and a screen in it, or the full screen, as game.windowed says. On failure

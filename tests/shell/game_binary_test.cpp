@@ -16,21 +16,37 @@
 
 namespace {
 
-const std::string GAME = std::string(SF_GAME_DIR) + "/skyfloater";
-
 class GameBinary : public ::testing::Test {
 protected:
+    // A game folder of the test's own (a copy of the program beside links to the build's
+    // pictures and sounds), so that the settings the game writes at quit stay out of the build.
+    void SetUp() override {
+        char pattern[] = "/tmp/sf-game-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        const std::string built = SF_GAME_DIR;
+        ASSERT_EQ(xtest::status("cp '" + built + "/skyfloater' '" + folder + "/' && ln -s '" +
+                                built + "/see' '" + built + "/hearm' '" + folder + "/'"),
+                  0);
+        game = folder + "/skyfloater";
+    }
+
     void TearDown() override {
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
         if (!stderrPath.empty()) unlink(stderrPath.c_str());
+        if (!folder.empty()) xtest::status("rm -rf '" + folder + "'");
     }
 
     // Starts the game on the server with the arguments; its standard error goes to a file.
-    void launch(const xtest::XServer& server, const std::vector<std::string>& args,
-                const std::string& program = GAME) {
+    void launch(const xtest::XServer& server, const std::vector<std::string>& args) {
+        launch_program(server, game, args);
+    }
+
+    void launch_program(const xtest::XServer& server, const std::string& program,
+                        const std::vector<std::string>& args) {
         char pattern[] = "/tmp/sf-game-stderr-XXXXXX";
         int fd = mkstemp(pattern);
         ASSERT_GE(fd, 0);
@@ -113,6 +129,8 @@ protected:
         return xtest::run(server.env() + "xrandr | grep -o 'current [0-9]* x [0-9]*'");
     }
 
+    std::string folder;
+    std::string game;
     pid_t pid = -1;
     int exitStatus = 0;
     std::string stderrPath;
@@ -188,9 +206,24 @@ TEST_F(GameBinary, FullScreenWithoutTheModeFailsAndLeavesTheDisplayAsItWas) {
     ASSERT_TRUE(server.start());
     std::string before = desktop_size(server);
     launch(server, {"-f"});
-    EXPECT_EQ(wait_for_exit(), 0);
+
+    // The failure is shown in a box titled "Skyfloater" (and written to standard error);
+    // Return presses its OK button and the game ends.
+    std::string box;
+    for (int i = 0; i < 100 && box.empty() && !ended(); ++i) {
+        box = xtest::run(server.env() +
+                         "xwininfo -root -tree | grep '\"Skyfloater\":' | awk '{print $1}'");
+        if (box.empty()) usleep(100000);
+    }
+    ASSERT_FALSE(box.empty()) << error_output();
+    box = box.substr(0, box.find('\n'));
     EXPECT_NE(error_output().find("A 640x480x32 screen could not be opened!"), std::string::npos)
         << error_output();
+    EXPECT_EQ(desktop_size(server), before);  // the mode was never touched
+    for (int i = 0; i < 20 && !ended(); ++i)
+        xtest::status(server.env() + "xdotool windowfocus --sync " + box +
+                      " key Return 2>/dev/null; sleep 0.2");
+    EXPECT_EQ(wait_for_exit(), 0);
     EXPECT_EQ(desktop_size(server), before);
     EXPECT_EQ(xtest::run(server.env() + "xwininfo -root -tree").find("skyfloater"),
               std::string::npos);
@@ -199,13 +232,15 @@ TEST_F(GameBinary, FullScreenWithoutTheModeFailsAndLeavesTheDisplayAsItWas) {
 TEST_F(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
     char pattern[] = "/tmp/sf-nodata-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string folder = pattern;
-    std::string copy = folder + "/skyfloater";
-    ASSERT_EQ(xtest::status("cp '" + GAME + "' '" + copy + "'"), 0);
+    std::string bare = pattern;
+    // Deep enough that no folder the game looks at lies outside the temporary tree.
+    std::string copy = bare + "/a/b/c/d/skyfloater";
+    ASSERT_EQ(xtest::status("mkdir -p '" + bare + "/a/b/c/d' && cp '" + game + "' '" + copy + "'"),
+              0);
 
     xtest::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
-    launch(server, {"--nonsense", "-x", "-c"}, copy);
+    launch_program(server, copy, {"--nonsense", "-x", "-c"});
     std::string window = wait_for_window(server);
     EXPECT_FALSE(window.empty()) << error_output();
     if (!window.empty()) {
@@ -214,8 +249,12 @@ TEST_F(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
         ASSERT_TRUE(wait_for_sky(server, window, &r, &g, &b, &pixel)) << pixel;
         press(server, window, "Escape");
         EXPECT_EQ(wait_for_exit(), 0);
+        // The settings went beside the program, not into a folder above it.
+        EXPECT_EQ(access((bare + "/a/b/c/d/balloon.sav").c_str(), F_OK), 0);
+        EXPECT_NE(access((bare + "/a/balloon.sav").c_str(), F_OK), 0);
+        EXPECT_NE(access((bare + "/balloon.sav").c_str(), F_OK), 0);
     }
-    xtest::status("rm -rf '" + folder + "'");
+    xtest::status("rm -rf '" + bare + "'");
 }
 
 }  // namespace

@@ -95,6 +95,12 @@ TEST_F(DataFolder, OneMoreLevelUpWhenTheDataIsNotThreeLevelsUp) {
     EXPECT_EQ(here(), root);
 }
 
+TEST_F(DataFolder, TheProgramsOwnFolderWhenNoFolderHoldsTheData) {
+    make("game/a/b/c");
+    move_to_data_folder(root + "/game/a/b/c/skyfloater");
+    EXPECT_EQ(here(), root + "/game/a/b/c");
+}
+
 TEST(Sky, WhiteDuringTheIntroElseTheTintsDimmedWithinTheBeat) {
     clear_game_state();
     game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
