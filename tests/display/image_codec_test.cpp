@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +142,30 @@ TEST_F(ImageCodec, EveryBmpBitCountGivesThePictureTopRowFirst) {
     const Decoded png = decode(fixture("mono.png"));
     ASSERT_EQ(bmp.result, 1);
     EXPECT_EQ(bmp.pixels, png.pixels);
+}
+
+TEST_F(ImageCodec, TopDownAndBitFieldBmpsGiveTheSamePicture) {
+    const Bytes picture = fixture("picture.rgb");
+    // Top-down: a negative height and the rows in file order.
+    Bytes topDown = fixture("picture24.bmp");
+    const size_t row = 16;  // 5 x 3 bytes padded
+    Bytes rows(topDown.begin() + 54, topDown.end());
+    for (int y = 0; y < 3; ++y)
+        std::copy(rows.begin() + (2 - y) * row, rows.begin() + (3 - y) * row,
+                  topDown.begin() + 54 + y * row);
+    const int32_t minusThree = -3;
+    std::memcpy(&topDown[22], &minusThree, 4);
+    EXPECT_EQ(decode(topDown).pixels, picture);
+
+    // 16 bits with the 5-5-5 masks spelled out after the info header.
+    Bytes fields = fixture("picture16.bmp");
+    const uint8_t masks[12] = {0x00, 0x7C, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
+    fields.insert(fields.begin() + 54, masks, masks + 12);
+    fields[10] += 12;
+    fields[30] = 3;
+    EXPECT_EQ(decode(fields).pixels, picture);
+    fields[55] = 0xF8;  // 5-6-5 or any other layout is refused
+    EXPECT_EQ(open_image_data(fields.data(), fields.size()), 0);
 }
 
 // A 2 x 2 1-bit BMP, 40-byte header, with a palette of dark red (0) and light blue (1).
