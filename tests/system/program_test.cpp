@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,28 @@ TEST(Program, FilenameIsTheAbsolutePathOfThisTestProgram) {
     EXPECT_EQ(name.front(), '/');
     EXPECT_EQ(access(name.c_str(), X_OK), 0);
     EXPECT_NE(name.find("system_tests"), std::string::npos);
+    // Set when a copy of this program runs from a long path (below).
+    if (const char* expected = std::getenv("SF_EXPECTED_PROGRAM")) {
+        EXPECT_EQ(name, expected);
+    }
+}
+
+TEST(Program, FilenameLongerThanTheFirstReadIsNotCut) {
+    // A copy of this program more than 255 bytes deep, asked for its own name.
+    char pattern[] = "/tmp/sf-long-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    std::string folder = root;
+    while (folder.size() < 400) folder += "/" + std::string(60, 'd');
+    std::string copy = folder + "/system_tests";
+    std::string self = program_filename();
+    ASSERT_EQ(
+        std::system(("mkdir -p '" + folder + "' && cp '" + self + "' '" + copy + "'").c_str()), 0);
+    std::string run = "SF_EXPECTED_PROGRAM='" + copy + "' '" + copy +
+                      "' --gtest_filter=Program.FilenameIsTheAbsolutePathOfThisTestProgram"
+                      " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(run.c_str()), 0);
+    ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 }  // namespace
