@@ -95,8 +95,10 @@ TEST_F(DiskOutputTest, StoppingOneOfThreeOverlappingPlaysSilencesOnlyIt) {
 }
 
 TEST_F(DiskOutputTest, PlayingAgainRestartsInsteadOfDoubling) {
-    std::vector<int16_t> ramp(40000);
-    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i / 2 + 1);
+    // Long enough (about 100 buffers) that the second play always comes before the first ends.
+    // The values repeat every 30000 frames, which no buffer boundary below 960000 frames meets.
+    std::vector<int16_t> ramp(200000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i / 2 % 30000 + 1);
     ASSERT_EQ(load(1, ramp), 1);
     ASSERT_EQ(play_sound(1), 1);
     ASSERT_TRUE(wait_buffers(3));
