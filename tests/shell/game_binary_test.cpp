@@ -151,6 +151,9 @@ TEST_F(GameBinary, StartsInOneTitledWindowClearedToTheSkyAndEscapeEndsIt) {
     std::string info = xtest::run(server.env() + "xwininfo -id " + window);
     EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 480"), std::string::npos) << info;
+    // Centred on the 1024 x 768 screen.
+    EXPECT_NE(info.find("Absolute upper-left X:  192\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Absolute upper-left Y:  144\n"), std::string::npos) << info;
 
     // The sky, once the black loading frame has gone: white during the intro, or one of its
     // pale tints dimmed by at most a tenth within the beat. The top right corner shows sky only.

@@ -53,6 +53,49 @@ TEST_F(Windows, OpenShowsATitledWindowOfTheContentSize) {
     EXPECT_NE(name.find("\"Caf\xc3\xa9 window\""), std::string::npos) << name;
 }
 
+TEST_F(Windows, FlagsChooseKindSizingAndPlacement) {
+    struct Case {
+        int flags;
+        bool utility, resizable;
+        int x, y;  // where the desktop puts the 200 x 100 content (no window manager here)
+    };
+    const Case cases[] = {
+        {0, false, false, 30, 40},
+        {WINDOW_RESIZABLE, false, true, 30, 40},
+        {WINDOW_CENTRED, false, false, 412, 334},
+        {WINDOW_CENTRED_TOO, false, false, 412, 334},
+        {WINDOW_TOOL, true, false, 30, 40},
+        {WINDOW_TOOL | WINDOW_RESIZABLE | WINDOW_ZOOM_BOX, true, true, 30, 40},
+        {WINDOW_BORDERLESS | WINDOW_RESIZABLE | WINDOW_TOOL, false, false, 30, 40},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(open_window(0, 30, 40, 200, 100, "flags", c.flags), 0) << c.flags;
+        drain();
+        std::string id = xid(0);
+        std::string props =
+            xtest::run("xprop -id " + id + " _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_NORMAL_HINTS");
+        EXPECT_EQ(props.find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos, c.utility)
+            << c.flags << props;
+        EXPECT_EQ(props.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos, c.utility)
+            << c.flags << props;
+        EXPECT_EQ(props.find("maximum size: 200 by 100") == std::string::npos, c.resizable)
+            << c.flags << props;
+        std::string info = xtest::run("xwininfo -id " + id);
+        EXPECT_NE(info.find("Absolute upper-left X:  " + std::to_string(c.x) + "\n"),
+                  std::string::npos)
+            << c.flags << info;
+        EXPECT_NE(info.find("Absolute upper-left Y:  " + std::to_string(c.y) + "\n"),
+                  std::string::npos)
+            << c.flags << info;
+    }
+    // The default position.
+    ASSERT_NE(open_window(0, WINDOW_DEFAULT_POSITION, 0, 200, 100, "default", 0), 0);
+    drain();
+    std::string info = xtest::run("xwininfo -id " + xid(0));
+    EXPECT_NE(info.find("Absolute upper-left X:  50\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Absolute upper-left Y:  50\n"), std::string::npos) << info;
+}
+
 TEST_F(Windows, SizesBelowOneBecomeOneAndHiddenWindowsStayUnmapped) {
     ASSERT_NE(open_window(1, 10, 10, 0, -5, "tiny", WINDOW_HIDDEN), 0);
     int w = 0, h = 0;
