@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "audio/mixer.h"
+#include "audio/sound.h"
+#include "display/canvas.h"
+#include "tests/display/gl_screen.h"
 #include "world/data_stream.h"
 #include "world/game_state.h"
 #include "world/kind_tables.h"
@@ -159,6 +167,102 @@ TEST_F(Tables, WithoutSoundsEveryHandleIsZero) {
     // Without sprites the held images and sizes are none.
     EXPECT_EQ(game.weapons.find("rifle")->heldSprite, nullptr);
     EXPECT_EQ(kind("cactus").size, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A temporary data folder with see/ and hearm/, made current for the test.
+class AssetFolder : public ::testing::Test {
+protected:
+    std::string folder, back;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/sf-data-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        ASSERT_EQ(std::system(("mkdir '" + folder + "/see' '" + folder + "/hearm'").c_str()), 0);
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        back = cwd;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        clear_game_state();
+        game.scaleX = game.scaleY = 1;
+        game.screenHeight = 480;
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(back.c_str()), 0);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+};
+
+// Names given in capitals, and one that names no file.
+const std::vector<uint8_t> NAME_BYTES = {'P', 'O', 'P', 0,   'n', 'o', 'n', 'e', 0,   0, 'T', 'H',
+                                         'R', 'O', 'W', '1', 0,   'n', 'o', 'n', 'e', 0, 0};
+const DataStream NAMES = {NAME_BYTES, {0, 10, 23, 23, 23}};
+
+TEST_F(AssetFolder, SpritesLoadByLowerCaseNameWithSquareTransformedSpritesAndHeights) {
+    ASSERT_TRUE(gltest::open_test_screen()) << "needs an X server with GLX in DISPLAY";
+    set_transparent_color(-1, 0);
+    // A 40 x 64 image, magenta on its left half.
+    ASSERT_EQ(std::system("convert -size 20x64 xc:'#ff00ff' -size 20x64 xc:'#00ff00' +append "
+                          "PNG24:see/throw1.png"),
+              0);
+    game.dataStream = &NAMES;
+    load_sprite_list();
+    EXPECT_EQ(game.sprites.count(), 2);
+    const SpriteEntry e = game.sprites.get("throw1");
+    ASSERT_NE(e.sprite, 0);
+    EXPECT_EQ(sprite_width(e.sprite), 40);
+    EXPECT_EQ(e.height, 64);
+    ASSERT_NE(e.transformedSprite, 0);
+    // Drawn as it was loaded: 64 x 64, the magenta half transparent.
+    clear_screen(gltest::BACKGROUND);
+    begin_transformed_pass();
+    display_transformed_sprite(e.transformedSprite, 100, 100);
+    end_transformed_pass();
+    int drawn = 0, green = 0;
+    for (int x = 90; x < 180; ++x) {
+        drawn += gltest::screen_pixel(x, 130) != gltest::BACKGROUND;
+        green += gltest::screen_pixel(x, 130) == 0x00FF00;
+    }
+    EXPECT_EQ(drawn, 32);
+    EXPECT_EQ(green, 32);
+    EXPECT_EQ(gltest::screen_pixel(100, 163), gltest::BACKGROUND);
+    EXPECT_EQ(gltest::screen_pixel(140, 163), 0x00FF00u);
+    EXPECT_EQ(gltest::screen_pixel(140, 164), gltest::BACKGROUND);
+
+    // A missing image leaves zeros and the game runs on.
+    const SpriteEntry none = game.sprites.get("none");
+    EXPECT_EQ(none.sprite, 0);
+    EXPECT_EQ(none.height, 0);
+    release_all_transformed_sprites();
+    release_all_sprites();
+}
+
+TEST_F(AssetFolder, SoundsLoadOnlyWithAudioAndTheNamedSoundsAreLookedUp) {
+    const std::vector<uint8_t> wav = world_fixture::silent_wav(100);
+    std::FILE* f = std::fopen("hearm/pop.wav", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(wav.data(), 1, wav.size(), f);
+    std::fclose(f);
+    game.dataStream = &NAMES;
+
+    load_sound_list();  // no sound output: nothing is loaded
+    EXPECT_EQ(game.sounds.count(), 0);
+    EXPECT_EQ(game.sndPop, 0);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_NE(init_sound(), nullptr);
+    game.audioAvailable = 1;
+    load_sound_list();
+    EXPECT_EQ(game.sounds.count(), 2);
+    EXPECT_NE(game.sounds.get("pop").sound, 0);
+    EXPECT_EQ(game.sndPop, game.sounds.get("pop").sound);
+    EXPECT_EQ(game.sounds.get("none").sound, 0);
+    EXPECT_EQ(game.sndWoo, 0);
+    free_sound(game.sndPop);
 }
 
 }  // namespace

@@ -123,6 +123,26 @@ TEST_F(WorldDrawing, PassStopsAtTheFirstWaitingObjectBeyondTheViewAndLeavesItCur
     EXPECT_EQ(game.worldObjects.current_index(), 5);
 }
 
+TEST_F(WorldDrawing, ThrownObjectsTurnByTheirVerticalSpeed) {
+    ObjectType thrown{};
+    thrown.flags = THROWN | PICKUP;
+    const SpriteEntry& square = solid_sprite("square", 64, 64, RED);
+    // Turned 45 degrees the square stands on a corner: its top-left corner area is empty.
+    WorldObject& o = object(thrown, square, 1100, 300);
+    o.vy = 45;
+    sprite_pass();
+    EXPECT_EQ(gltest::screen_pixel(132, 212), RED);  // the centre
+    EXPECT_EQ(gltest::screen_pixel(104, 184), gltest::BACKGROUND);
+    o.vy = 0;  // at the top of its flight it is upright
+    sprite_pass();
+    EXPECT_EQ(gltest::screen_pixel(104, 184), RED);
+    // A kind that is not thrown is never turned, whatever its vy.
+    o.flags = HOSTILE;
+    o.vy = 45;
+    sprite_pass();
+    EXPECT_EQ(gltest::screen_pixel(104, 184), RED);
+}
+
 TEST_F(WorldDrawing, PaintersOrderBalloonWeaponObjectsShots) {
     // Balloon: a grey 64 x 64 sprite 0 with transformed sprite 0.
     const auto bmp = gltest::make_bmp(64, 64, [](int, int) { return GREY; });
