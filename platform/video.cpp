@@ -18,15 +18,30 @@ int mode_depth(Uint32 format) {
 
 }  // namespace
 
-bool video_start() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    // Keep the default meaning of Ctrl+C and SIGTERM: the game itself ignores quit requests.
+void configure_host() {
+    // Keep the default meaning of Ctrl+C and SIGTERM (the process ends): the game ignores the
+    // quit requests SDL would make of them, so it could not be stopped otherwise. SDL installs
+    // its handlers when its first part starts, whichever part that is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the last window is a close-box click for the game to act on, not a quit request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Leaving full screen when focus is lost would change the display behind the game's back.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+}
+
+bool video_start() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    configure_host();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL falls back to drawing into memory, where nobody could see the game
+    // or quit it. Only a driver asked for by name may be one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!driver || ((!asked || !*asked) &&
+                    (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     // The game reads keys, not typed text: no text events beside each key event.
     SDL_StopTextInput();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

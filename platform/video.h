@@ -8,8 +8,14 @@
 
 using HostWindow = uint32_t;
 
+// Process-wide host settings that must be made before any part of SDL starts (audio and game
+// pads included): signals keep their default effect, closing the last window is not a quit
+// request. Run first thing at start-up; video_start runs it too.
+void configure_host();
+
 // Starts the video system once (later calls only report whether it runs). Sets the GL
-// attributes every window is made with: double-buffered RGBA, compatibility profile.
+// attributes every window is made with: double-buffered RGBA, compatibility profile. Fails
+// without a real display (SDL's in-memory drivers count only when SDL_VIDEODRIVER names them).
 bool video_start();
 // Ends the video system; every host window must be gone.
 void video_stop();

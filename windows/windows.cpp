@@ -107,6 +107,8 @@ HostWindowOptions options_for(int flags) {
 }  // namespace
 
 void init_event_queue() {
+    // Settles which host happenings become events at all, before any part of SDL starts.
+    configure_host();
     eventQueue.clear();
 }
 

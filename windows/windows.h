@@ -42,7 +42,9 @@ inline constexpr int WINDOW_NOT_CONTAINER = 0x1000;
 // A position of -65535 for x or y places the window at (50, 50).
 inline constexpr int WINDOW_DEFAULT_POSITION = -65535;
 
-// Creates the event queue and the window table; run once at start-up.
+// Creates the event queue and the window table; run once at start-up, the event queue before
+// any sound or game pad starts: it also keeps the default effect of SIGINT and SIGTERM (the
+// process ends) instead of turning them into quit requests, which the game ignores.
 void init_event_queue();
 void init_windows();
 

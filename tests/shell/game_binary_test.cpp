@@ -47,6 +47,12 @@ protected:
 
     void launch_program(const xtest::XServer& server, const std::string& program,
                         const std::vector<std::string>& args) {
+        launch_with_display(server.display(), program, args);
+    }
+
+    // An empty display text starts the game with no DISPLAY at all.
+    void launch_with_display(const std::string& display, const std::string& program,
+                             const std::vector<std::string>& args) {
         char pattern[] = "/tmp/sf-game-stderr-XXXXXX";
         int fd = mkstemp(pattern);
         ASSERT_GE(fd, 0);
@@ -55,7 +61,11 @@ protected:
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             dup2(fd, 2);
-            setenv("DISPLAY", server.display().c_str(), 1);
+            if (display.empty())
+                unsetenv("DISPLAY");
+            else
+                setenv("DISPLAY", display.c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 0);
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -230,6 +240,22 @@ TEST_F(GameBinary, FullScreenWithoutTheModeFailsAndLeavesTheDisplayAsItWas) {
     EXPECT_EQ(desktop_size(server), before);
     EXPECT_EQ(xtest::run(server.env() + "xwininfo -root -tree").find("skyfloater"),
               std::string::npos);
+}
+
+TEST_F(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {
+    launch_with_display("", game, {});
+    EXPECT_EQ(wait_for_exit(), 0);  // ends by itself: no invisible game left running
+    EXPECT_NE(error_output().find("A 640x480 window could not be opened!"), std::string::npos)
+        << error_output();
+}
+
+TEST_F(GameBinary, TerminationEndsTheGame) {
+    xtest::XServer server("1024x768x24");
+    ASSERT_TRUE(server.start());
+    launch(server, {});
+    ASSERT_FALSE(wait_for_window(server).empty()) << error_output();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_for_exit(), 128 + SIGTERM);
 }
 
 TEST_F(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
