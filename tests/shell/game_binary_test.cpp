@@ -258,6 +258,33 @@ TEST_F(GameBinary, TerminationEndsTheGame) {
     EXPECT_EQ(wait_for_exit(), 128 + SIGTERM);
 }
 
+TEST_F(GameBinary, TheInstalledFolderIsAPlayableGame) {
+    char pattern[] = "/tmp/sf-install-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string prefix = pattern;
+    ASSERT_EQ(
+        xtest::status("cmake --install '" SF_BUILD_DIR "' --prefix '" + prefix + "' >/dev/null"),
+        0);
+    std::string installed = prefix + "/games/skyfloater";
+    EXPECT_EQ(access((installed + "/skyfloater").c_str(), X_OK), 0);
+    EXPECT_EQ(access((installed + "/see/reddy2.png").c_str(), R_OK), 0);
+    EXPECT_EQ(access((installed + "/hearm").c_str(), R_OK), 0);
+
+    xtest::XServer server("1024x768x24");
+    ASSERT_TRUE(server.start());
+    launch_program(server, installed + "/skyfloater", {});
+    std::string window = wait_for_window(server);
+    ASSERT_FALSE(window.empty()) << error_output();
+    std::string pixel;
+    int r, g, b;
+    ASSERT_TRUE(wait_for_sky(server, window, &r, &g, &b, &pixel)) << pixel;
+    press(server, window, "Escape");
+    EXPECT_EQ(wait_for_exit(), 0);
+    // It found its data beside itself and kept its settings there.
+    EXPECT_EQ(access((installed + "/balloon.sav").c_str(), F_OK), 0);
+    xtest::status("rm -rf '" + prefix + "'");
+}
+
 TEST_F(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
     char pattern[] = "/tmp/sf-nodata-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
