@@ -215,6 +215,9 @@ void load_sprite_list() {
         SpriteEntry& e = game.sprites.insert(name);
         const std::string path = "./see/" + name + ".png";
         e.sprite = load_sprite(NEW_OBJECT, path.c_str(), SPRITE_TRANSFORMABLE);
+        // A failed load leaves the entry at 0s. Going on with handle 0 would name sprite
+        // number 0, the balloon, and give this entry the balloon's image.
+        if (e.sprite == 0) continue;
         set_transparent_color(e.sprite, 0xFF00FF);
         e.transformedSprite = create_transformed_sprite(NEW_OBJECT, e.sprite);
         e.height = sprite_height(e.sprite);

@@ -20,6 +20,7 @@ int round_int(float v) {
 // (a turned square reaches at most 0.71 sides from its centre), is not sent to the display:
 // after a long run most objects lie there.
 void draw_entry(const SpriteEntry& e, float side, float degrees, float worldX, float worldY) {
+    if (e.transformedSprite == 0) return;  // image not loaded; 0 would name the balloon
     const int column = screen_column(worldX);
     if (column + side * 1.25f < 0) return;
     zoom_transformed_sprite(e.transformedSprite, round_int(side), round_int(side));
@@ -71,7 +72,7 @@ void draw_objects() {
 
 void draw_shots() {
     for (const Shot& s : game.shots.items()) {
-        if (!s.sprite) continue;
+        if (!s.sprite || s.sprite->transformedSprite == 0) continue;
         const SpriteEntry& e = *s.sprite;
         const float half = e.height * 0.5f;
         // The drawing size is the square the sprite was given when it was loaded.

@@ -209,6 +209,8 @@ TEST_F(AssetFolder, SpritesLoadByLowerCaseNameWithSquareTransformedSpritesAndHei
     ASSERT_EQ(std::system("convert -size 20x64 xc:'#ff00ff' -size 20x64 xc:'#00ff00' +append "
                           "PNG24:see/throw1.png"),
               0);
+    const auto balloon = gltest::make_bmp(64, 64, [](int, int) { return 0x0000FFu; });
+    ASSERT_NE(load_sprite_from_memory(0, balloon.data(), SPRITE_TRANSFORMABLE, balloon.size()), 0);
     game.dataStream = &NAMES;
     load_sprite_list();
     EXPECT_EQ(game.sprites.count(), 2);
@@ -233,9 +235,11 @@ TEST_F(AssetFolder, SpritesLoadByLowerCaseNameWithSquareTransformedSpritesAndHei
     EXPECT_EQ(gltest::screen_pixel(140, 163), 0x00FF00u);
     EXPECT_EQ(gltest::screen_pixel(140, 164), gltest::BACKGROUND);
 
-    // A missing image leaves zeros and the game runs on.
+    // A missing image leaves zeros and the game runs on; it does not take the image of
+    // sprite number 0 (the balloon), although the failed load's handle is 0.
     const SpriteEntry none = game.sprites.get("none");
     EXPECT_EQ(none.sprite, 0);
+    EXPECT_EQ(none.transformedSprite, 0);
     EXPECT_EQ(none.height, 0);
     release_all_transformed_sprites();
     release_all_sprites();

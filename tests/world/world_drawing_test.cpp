@@ -180,6 +180,22 @@ TEST_F(WorldDrawing, PaintersOrderBalloonWeaponObjectsShots) {
     EXPECT_EQ(gltest::screen_pixel(148, 208), BLUE);
 }
 
+TEST_F(WorldDrawing, AnImageThatDidNotLoadDrawsNothingNotTheBalloon) {
+    const auto bmp = gltest::make_bmp(64, 64, [](int, int) { return GREY; });
+    ASSERT_NE(load_sprite_from_memory(0, bmp.data(), SPRITE_TRANSFORMABLE, bmp.size()), 0);
+    ASSERT_NE(create_transformed_sprite(0, 0), 0);
+    game.gameOver = 1;                                      // no balloon of its own in the picture
+    SpriteEntry& missing = game.sprites.insert("missing");  // all 0s, as a failed load leaves it
+    missing.height = 64;
+    object(plain, missing, 1100, 300);
+    Shot& s = game.shots.add();
+    s.sprite = &missing;
+    s.x = 1300;
+    s.y = 300;
+    sprite_pass();
+    EXPECT_EQ(drawn_width(220), 0);
+}
+
 TEST_F(WorldDrawing, StringIsDrawnInBlackEvenInGameOver) {
     game.gameOver = 1;
     game.stringSegments.add() = {1100, 300, 0, 0};
