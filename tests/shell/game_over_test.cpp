@@ -138,12 +138,12 @@ TEST_F(GameOver, HitsEndTheRunAndRStartsANewOne) {
     keys("keydown Down keydown Right");
     bool over = false;
     int goneFrames = 0;
-    for (int i = 0; i < 360 && !over && alive(); ++i) {  // up to about three minutes
-        usleep(250000);
+    for (int i = 0; i < 250 && !over && alive(); ++i) {  // up to about two minutes
+        usleep(400000);
         f = capture();
         if (!f.ok()) continue;
         goneFrames = balloon_pixels(f) == 0 && !white_sky(f) ? goneFrames + 1 : 0;
-        over = goneFrames >= 4 && message_box(f);
+        over = goneFrames >= 3 && message_box(f);
     }
     keys("keyup Down keyup Right");
     ASSERT_TRUE(alive()) << "the game ended by itself";
