@@ -130,6 +130,18 @@ TEST_F(Keyboard, AnyKeyUpdatesEveryFlagAndReinitialisingKeepsThem) {
     ASSERT_TRUE(send("keyup s", [] { return true; }));
 }
 
+TEST_F(Keyboard, LosingTheFocusReleasesHeldKeys) {
+    // A key held while the focus moves elsewhere must not stay held for good (it would keep
+    // steering the balloon): it reads as released, and the release is reported once.
+    ASSERT_TRUE(send("keydown Left", [] { return key_down(KEY_LEFT) == 1; }));
+    EXPECT_EQ(key_released(KEY_LEFT), 0);
+    ASSERT_NE(open_window(1, 300, 0, 200, 100, "elsewhere", 0), 0);
+    std::string other = std::to_string(host_window_system_id(window_handle(1)));
+    ASSERT_TRUE(send("windowfocus --sync " + other, [] { return key_down(KEY_LEFT) == 0; }));
+    EXPECT_EQ(key_released(KEY_LEFT), 1);
+    EXPECT_EQ(key_released(KEY_LEFT), 0);
+}
+
 TEST_F(Keyboard, NumbersOutsideTheTableAreNeverHeld) {
     ASSERT_TRUE(send("keydown s", [] { return key_down(KEY_S) == 1; }));
     for (int key : {-2, 256, 1000, -100}) {
