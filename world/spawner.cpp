@@ -1,5 +1,6 @@
 #include "world/spawner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "system/random.h"
@@ -36,12 +37,14 @@ Wave choose_wave(float spawnX) {
 // the spawner cannot loop for ever.
 const ObjectType* choose_pickup() {
     const auto pickups = game.pickupTypes.items();
-    if (pickups.empty()) return nullptr;
+    // pickupTypeCount is the list's length; the smaller of the two keeps the index in range.
+    const int count = std::min(game.pickupTypeCount, static_cast<int>(pickups.size()));
+    if (count < 1) return nullptr;
     bool anyOther = false;
-    for (const ObjectType* k : pickups) anyOther = anyOther || k->weapon != game.currentWeapon;
-    const ObjectType* k = pickups[random_int(game.pickupTypeCount - 1)];
-    while (anyOther && k->weapon == game.currentWeapon)
-        k = pickups[random_int(game.pickupTypeCount - 1)];
+    for (const ObjectType* k : pickups.first(count))
+        anyOther = anyOther || k->weapon != game.currentWeapon;
+    const ObjectType* k = pickups[random_int(count - 1)];
+    while (anyOther && k->weapon == game.currentWeapon) k = pickups[random_int(count - 1)];
     return k;
 }
 
