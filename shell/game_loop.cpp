@@ -45,6 +45,8 @@ void choose_sky_tints() {
 }  // namespace
 
 void pump_window_events() {
+    // Only the close box ends the game here; menu commands, the desktop's quit request among
+    // them, are left unanswered (Escape, the close box and Shift+F are the ways out).
     for (int code; (code = poll_window_event()) != EVENT_NONE;)
         if (code == EVENT_CLOSE_BOX) game.quitRequested = 1;
 }
