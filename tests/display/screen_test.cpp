@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "display/sprite.h"
 #include "platform/gl_context.h"
 #include "platform/video.h"
+#include "system/program.h"
+#include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 #include "windows/windows.h"
 
@@ -111,6 +114,46 @@ TEST_F(ScreenTest, OpeningFailsOnAMissingWindowOrAnUnofferedMode) {
     EXPECT_FALSE(screen_is_open());
     EXPECT_FALSE(gl_context_exists());
     EXPECT_EQ(desktop_size(), before);
+}
+
+// Full screen needs a display that offers 640 x 480: a copy of this test program runs the
+// checks below on a private 640x480x24 server.
+TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
+    if (std::getenv("SF_FULL_SCREEN_CHILD")) {
+        init_event_queue();
+        init_windows();
+        init_sprites();
+        ASSERT_EQ(open_full_screen(640, 480, 32, "not shown"), 1);
+        const Screen& s = screen_state();
+        EXPECT_TRUE(s.open);
+        EXPECT_EQ(s.windowed, 0);
+        EXPECT_EQ(s.width, 640);
+        EXPECT_EQ(s.height, 480);
+        EXPECT_EQ(s.bufferY, 0);
+        EXPECT_EQ(s.textureTarget, 0x84F5u);
+        std::string id = std::to_string(host_window_system_id(s.window));
+        std::string info = xtest::run("xwininfo -id " + id);
+        EXPECT_NE(info.find("Absolute upper-left X:  0\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
+        clear_screen(0x0000FF);
+        EXPECT_EQ(read_gl_pixel(5, 5) & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(flip_screen(), 1);
+        ASSERT_NE(grab_screen_sprite(2, 0, 0, 4, 4), 0);
+        close_screen();
+        EXPECT_EQ(find_sprite(2), nullptr);
+        EXPECT_FALSE(gl_context_exists());
+        // The window made for full screen goes with it.
+        EXPECT_NE(xtest::status("xwininfo -id " + id + " >/dev/null 2>&1"), 0);
+        return;
+    }
+    xtest::XServer server("640x480x24");
+    ASSERT_TRUE(server.start());
+    std::string self = program_filename();
+    std::string run = server.env() + "SF_FULL_SCREEN_CHILD=1 '" + self +
+                      "' --gtest_filter=FullScreen.OpensOnTheExactModeAndClosesCleanly";
+    std::string out = xtest::run(run + " 2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
 }
 
 }  // namespace
