@@ -79,17 +79,24 @@ protected:
     }
     static void press(unsigned long box, const Buttons& b, size_t index) {
         if (index >= b.spans.size()) {
-            xdo::keys(box, "Return");  // keeps the test from hanging when the layout is wrong
+            xdo::keys_until_closed(box, "Return");  // keeps the test from hanging
             return;
         }
-        xdo::click(box, (b.spans[index].first + b.spans[index].second) / 2, b.y);
+        EXPECT_TRUE(
+            xdo::click_until_closed(box, (b.spans[index].first + b.spans[index].second) / 2, b.y));
     }
 };
 
 TEST_F(MessageRequester, OkBox) {
-    EXPECT_EQ(answer(0, 1, [](unsigned long box, const Buttons&) { xdo::keys(box, "Return"); }),
+    EXPECT_EQ(answer(0, 1,
+                     [](unsigned long box, const Buttons&) {
+                         EXPECT_TRUE(xdo::keys_until_closed(box, "Return"));
+                     }),
               ANSWER_OK);
-    EXPECT_EQ(answer(0, 1, [](unsigned long box, const Buttons&) { xdo::keys(box, "Escape"); }),
+    EXPECT_EQ(answer(0, 1,
+                     [](unsigned long box, const Buttons&) {
+                         EXPECT_TRUE(xdo::keys_until_closed(box, "Escape"));
+                     }),
               ANSWER_OK);
     EXPECT_EQ(answer(0, 1, [](unsigned long box, const Buttons& b) { press(box, b, 0); }),
               ANSWER_OK);
@@ -98,7 +105,10 @@ TEST_F(MessageRequester, OkBox) {
 TEST_F(MessageRequester, YesNoBox) {
     EXPECT_EQ(answer(1, 2, [](unsigned long box, const Buttons& b) { press(box, b, 1); }),
               ANSWER_NO);
-    EXPECT_EQ(answer(1, 2, [](unsigned long box, const Buttons&) { xdo::keys(box, "Return"); }),
+    EXPECT_EQ(answer(1, 2,
+                     [](unsigned long box, const Buttons&) {
+                         EXPECT_TRUE(xdo::keys_until_closed(box, "Return"));
+                     }),
               ANSWER_OK);
     // Both bits: the Yes/No box.
     EXPECT_EQ(answer(3, 2, [](unsigned long box, const Buttons& b) { press(box, b, 1); }),
@@ -108,7 +118,10 @@ TEST_F(MessageRequester, YesNoBox) {
 TEST_F(MessageRequester, YesNoCancelBox) {
     EXPECT_EQ(answer(2, 3, [](unsigned long box, const Buttons& b) { press(box, b, 2); }),
               ANSWER_CANCEL);
-    EXPECT_EQ(answer(2, 3, [](unsigned long box, const Buttons&) { xdo::keys(box, "Escape"); }),
+    EXPECT_EQ(answer(2, 3,
+                     [](unsigned long box, const Buttons&) {
+                         EXPECT_TRUE(xdo::keys_until_closed(box, "Escape"));
+                     }),
               ANSWER_NO);
     EXPECT_EQ(answer(2, 3, [](unsigned long box, const Buttons& b) { press(box, b, 0); }),
               ANSWER_OK);
@@ -147,7 +160,9 @@ TEST_F(ColourRequester, StartsFromTheColourAndReturnsItUnchanged) {
     const Case cases[] = {
         {0x0000FF, 0x0000FF, 0x0000FF}, {-1, 0xFFFFFF, 0xFFFFFF}, {0x123456, 0x123456, 0x123456}};
     for (const Case& c : cases) {
-        EXPECT_EQ(pick(c.start, [](unsigned long w) { xdo::keys(w, "Return"); }), c.result)
+        EXPECT_EQ(pick(c.start,
+                       [](unsigned long w) { EXPECT_TRUE(xdo::keys_until_closed(w, "Return")); }),
+                  c.result)
             << std::hex << c.start;
         EXPECT_EQ(swatch(NEW_Y + 5), c.shown) << std::hex << c.start;
         EXPECT_EQ(swatch(OLD_Y + 5), c.shown) << std::hex << c.start;
@@ -156,16 +171,23 @@ TEST_F(ColourRequester, StartsFromTheColourAndReturnsItUnchanged) {
 
 TEST_F(ColourRequester, CancelEscapeAndCloseGiveMinusOne) {
     using namespace picker_layout;
-    EXPECT_EQ(pick(0x00FF00, [](unsigned long w) { xdo::keys(w, "Right Down Escape"); }), -1);
+    EXPECT_EQ(
+        pick(0x00FF00,
+             [](unsigned long w) { EXPECT_TRUE(xdo::keys_until_closed(w, "Right Down Escape")); }),
+        -1);
     EXPECT_EQ(pick(0x00FF00,
                    [](unsigned long w) {
-                       xdo::click(w, SIDE_X + SIDE_WIDTH / 2, CANCEL_Y + BUTTON_HEIGHT / 2);
+                       EXPECT_TRUE(xdo::click_until_closed(w, SIDE_X + SIDE_WIDTH / 2,
+                                                           CANCEL_Y + BUTTON_HEIGHT / 2));
                    }),
               -1);
     // The close box, as a window manager reports it.
     EXPECT_EQ(pick(-1,
                    [](unsigned long w) {
-                       xdo::run(std::string(SF_X_CLOSE_TOOL) + " " + std::to_string(w));
+                       for (int i = 0; i < 10 && xdo::viewable(w); ++i) {
+                           xdo::run(std::string(SF_X_CLOSE_TOOL) + " " + std::to_string(w));
+                           std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                       }
                    }),
               -1);
 }
@@ -176,29 +198,32 @@ TEST_F(ColourRequester, MouseAndKeysPickAColour) {
     EXPECT_EQ(pick(0x0000FF,
                    [](unsigned long w) {
                        xdo::click(w, HUE_X + HUE_WIDTH / 2, HUE_Y + 60);
-                       xdo::click(w, SIDE_X + SIDE_WIDTH / 2, OK_Y + BUTTON_HEIGHT / 2);
+                       EXPECT_TRUE(xdo::click_until_closed(w, SIDE_X + SIDE_WIDTH / 2,
+                                                           OK_Y + BUTTON_HEIGHT / 2));
                    }),
               0x00FF00);
     // Red, then the square's bottom-left corner: black.
     EXPECT_EQ(pick(0x0000FF,
                    [](unsigned long w) {
                        xdo::click(w, SQUARE_X, SQUARE_Y + SQUARE_SIZE - 1);
-                       xdo::keys(w, "KP_Enter");
+                       EXPECT_TRUE(xdo::keys_until_closed(w, "KP_Enter"));
                    }),
               0x000000);
     // Red, hue moved by 240 degrees with Page Down (Shift: 20 degrees a press): blue.
     EXPECT_EQ(pick(0x0000FF,
                    [](unsigned long w) {
-                       xdo::keys(w,
-                                 "shift+Next shift+Next shift+Next shift+Next shift+Next "
-                                 "shift+Next shift+Next shift+Next shift+Next shift+Next "
-                                 "shift+Next shift+Next Return");
+                       xdo::keys_until_closed(
+                           w,
+                           "shift+Next shift+Next shift+Next shift+Next shift+Next "
+                           "shift+Next shift+Next shift+Next shift+Next shift+Next "
+                           "shift+Next shift+Next Return");
                    }),
               0xFF0000);
     // Red, then ten steps down in the square: a slightly darker red.
     EXPECT_EQ(pick(0x0000FF,
                    [](unsigned long w) {
-                       xdo::keys(w, "Down Down Down Down Down Down Down Down Down Down Return");
+                       xdo::keys_until_closed(
+                           w, "Down Down Down Down Down Down Down Down Down Down Return");
                    }),
               int(std::lround(255 * (1 - 10.0 / 180))));
 }

@@ -9,19 +9,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace xdo {
 
+// Runs a shell command and returns its output without the trailing line end. The output goes
+// through a file, not a pipe: a message box process forked meanwhile (SDL forks one for each box)
+// would inherit a pipe's write end and keep the reader waiting until the box is closed.
 inline std::string run(const std::string& command) {
+    static int serial = 0;
+    const std::string file = "/tmp/xdo_run_" + std::to_string(getpid()) + "_" +
+                             std::to_string(__atomic_add_fetch(&serial, 1, __ATOMIC_RELAXED));
     std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
+    if (std::system(("( " + command + " ) > " + file + " 2>/dev/null").c_str()) != -1) {
+        std::ifstream in(file, std::ios::binary);
+        out.assign(std::istreambuf_iterator<char>(in), {});
     }
+    std::remove(file.c_str());
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
 }
@@ -83,10 +90,38 @@ inline void key_up(const std::string& name) {
     run("xdotool keyup " + name);
 }
 
+inline bool viewable(unsigned long window) {
+    return run("xwininfo -id " + std::to_string(window) + " 2>/dev/null | grep -c IsViewable") ==
+           "1";
+}
+
+// Types the keys until the window has gone (a box that maps before it listens can miss the
+// first try); false when it is still there after ten tries.
+inline bool keys_until_closed(unsigned long window, const std::string& names) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!viewable(window)) return true;
+        keys(window, names);
+        for (int i = 0; i < 10 && viewable(window); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return !viewable(window);
+}
+
 // A left click at (x, y) of the window's content.
 inline void click(unsigned long window, int x, int y) {
     run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
         std::to_string(y) + " sleep 0.1 click 1");
+}
+
+// Clicks at (x, y) until the window has gone; false when it is still there after ten tries.
+inline bool click_until_closed(unsigned long window, int x, int y) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!viewable(window)) return true;
+        click(window, x, y);
+        for (int i = 0; i < 10 && viewable(window); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return !viewable(window);
 }
 
 struct Image {
