@@ -3,7 +3,9 @@
 // server with other tests running at the same time.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,38 +23,47 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // Starts Xvfb on a free display number; false when it did not come up.
+    // Starts Xvfb, which picks a free display number itself and reports it when it is ready
+    // for clients (-displayfd); false when it did not come up within ten seconds.
     bool start() {
-        for (int n = 200 + int(getpid() % 400); n < 1200; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
-            std::string display = ":" + std::to_string(n);
-            pid_t pid = fork();
-            if (pid < 0) return false;
-            if (pid == 0) {
-                freopen("/dev/null", "w", stderr);
-                freopen("/dev/null", "w", stdout);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", screen_.c_str(),
-                       "-nolisten", "tcp", "+extension", "GLX", "+render", "-noreset",
-                       static_cast<char*>(nullptr));
-                _exit(127);
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
+        if (pid == 0) {
+            close(fds[0]);
+            int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) {
+                dup2(devNull, 1);
+                dup2(devNull, 2);
             }
-            // Up once the socket exists; gone when the number was taken after all.
-            for (int i = 0; i < 100; ++i) {
-                if (access(socket.c_str(), F_OK) == 0) {
-                    pid_ = pid;
-                    display_ = display;
-                    return true;
-                }
-                int status;
-                if (waitpid(pid, &status, WNOHANG) == pid) break;
-                usleep(50000);
-            }
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(),
+                   "-nolisten", "tcp", "+extension", "GLX", "+render", "-noreset",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        while (poll(&ready, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number.push_back(c);
+        }
+        close(fds[0]);
+        if (number.empty()) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
+            return false;
         }
-        return false;
+        pid_ = pid;
+        display_ = ":" + number;
+        return true;
     }
 
     void stop() {
