@@ -18,14 +18,14 @@ bool create_context(HostWindow window, int bufferX, int bufferY, int width, int 
     set_up_gl_view(bufferX, bufferY, width, height);
     // Full screen waits for the display refresh; a window presents as fast as it can.
     set_gl_swap_interval(fullScreen ? 1 : 0);
-    screen = Screen{true,
-                    window,
-                    width,
-                    height,
-                    fullScreen ? 0 : 1,
-                    bufferX,
-                    bufferY,
-                    RECTANGLE_TEXTURE_TARGET};
+    screen = Screen{.open = true,
+                    .window = window,
+                    .width = width,
+                    .height = height,
+                    .windowed = fullScreen ? 0 : 1,
+                    .bufferX = bufferX,
+                    .bufferY = bufferY,
+                    .textureTarget = RECTANGLE_TEXTURE_TARGET};
     return true;
 }
 
