@@ -334,6 +334,12 @@ bool pick_colour(const char* title, uint16_t* red, uint16_t* green, uint16_t* bl
     state.start = state.rgb = Rgb{*red >> 8, *green >> 8, *blue >> 8};
     rgb_to_hsv(state.rgb, state.hue, state.saturation, state.value);
 
+    // The picker draws in software; whatever GL context the program draws with stays its own
+    // and is current again afterwards.
+    SDL_Window* glWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext glContext = SDL_GL_GetCurrentContext();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
     bool chosen = false;
     std::vector<SDL_Event> foreign;
     SDL_Window* window =
@@ -349,6 +355,7 @@ bool pick_colour(const char* title, uint16_t* red, uint16_t* green, uint16_t* bl
         }
         SDL_DestroyWindow(window);
     }
+    if (glWindow && glContext) SDL_GL_MakeCurrent(glWindow, glContext);
     // What belonged to other windows goes back to the queue for the program's own pump.
     for (SDL_Event& e : foreign) SDL_PushEvent(&e);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,0 +1,277 @@
+// The toggle and quit keys with real X key events: in this process on a window of our own
+// (S, M, Shift+I, Space, C in full screen, Escape), and on the real game binary (C with the
+// colour picker, F12 screenshots).
+#include "shell/keys.h"
+
+#include <filesystem>
+#include <thread>
+
+#include "audio/mixer.h"
+#include "audio/sound.h"
+#include "input/keyboard.h"
+#include "platform/colour_picker.h"
+#include "platform/video.h"
+#include "shell/settings.h"
+#include "tests/shell/quit_keys_fixture.h"
+#include "tests/shell/world_fixture.h"
+#include "windows/windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToggleKeys : public RealWorld {
+protected:
+    void SetUp() override {
+        RealWorld::SetUp();
+        ASSERT_TRUE(server_.start());
+        setenv("DISPLAY", server_.display().c_str(), 1);
+        init_event_queue();
+        init_windows();
+        ASSERT_EQ(init_keyboard(), 1);
+        ASSERT_EQ(examine_keyboard(), 1);
+        ASSERT_NE(open_window(0, 0, 0, 320, 240, "toggle keys", 0), 0);
+        window_ = host_window_system_id(window_handle(0));
+        xdo::focus(window_);
+        game.windowed = 1;
+        frames(5);
+    }
+    void TearDown() override {
+        xdo::run("xdotool keyup shift space s m i c Escape");
+        end_windows();
+        video_stop();
+        server_.stop();
+        RealWorld::TearDown();
+    }
+
+    // One frame's part that matters here: every pending event, then the keys.
+    static void frame() {
+        while (poll_window_event() != EVENT_NONE) {
+        }
+        game.now += 16;
+        handle_keys();
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // Runs frames until the condition holds (at most about five seconds).
+    static bool frames_until(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+
+    // Presses and lets go of a key (with Shift held around it when asked), frames running.
+    void tap(const std::string& xKey, int code, bool shift = false) {
+        if (shift) {
+            xdo::run("xdotool keydown shift");
+            ASSERT_TRUE(frames_until([] { return key_down(KEY_SHIFT) == 1; }));
+        }
+        xdo::run("xdotool keydown " + xKey);
+        ASSERT_TRUE(frames_until([&] { return key_down(code) == 1; })) << xKey;
+        xdo::run("xdotool keyup " + xKey);
+        ASSERT_TRUE(frames_until([&] { return key_down(code) == 0; })) << xKey;
+        if (shift) {
+            xdo::run("xdotool keyup shift");
+            ASSERT_TRUE(frames_until([] { return key_down(KEY_SHIFT) == 0; }));
+        }
+    }
+
+    xtest::XServer server_{"1024x768x24"};
+    unsigned long window_ = 0;
+};
+
+TEST_F(ToggleKeys, SoundIsConfirmedOnlyWhenItComesOn) {
+    tap("s", KEY_S);
+    EXPECT_EQ(game.soundOn, 0);
+    EXPECT_EQ(game.messageText, "Sound OFF");
+    EXPECT_FALSE(played("pop"));
+    tap("s", KEY_S);
+    EXPECT_EQ(game.soundOn, 1);
+    EXPECT_EQ(game.messageText, "Sound ON");
+    EXPECT_TRUE(played("pop"));
+}
+
+TEST_F(ToggleKeys, MusicIsMutedWithoutRestarting) {
+    const std::vector<uint8_t> music = world_fixture::silent_wav(20000);
+    ASSERT_NE(load_sound_from_memory(0, music.data(), int(music.size())), 0);
+    ASSERT_NE(play_sound(0), 0);
+    auto music_voice = []() -> Voice* {
+        Voice* voices = voice_table();
+        for (int i = 0; i < VOICE_COUNT; ++i)
+            if (voices[i].sound == 0 && voice_remaining(voices[i]) > 0) return &voices[i];
+        return nullptr;
+    };
+    ASSERT_NE(music_voice(), nullptr);
+    // The output plays on: wait until the music has moved on from its start.
+    const uint8_t* start = voice_position(*music_voice());
+    ASSERT_TRUE(frames_until([&] { return voice_position(*music_voice()) > start; }));
+
+    tap("m", KEY_M);
+    EXPECT_EQ(game.musicOn, 0);
+    EXPECT_EQ(game.messageText, "Music OFF");
+    ASSERT_NE(music_voice(), nullptr) << "the music must keep running";
+    EXPECT_EQ(music_voice()->volume.load(), 0);
+    const uint8_t* muted = voice_position(*music_voice());
+
+    tap("m", KEY_M);
+    EXPECT_EQ(game.musicOn, 1);
+    EXPECT_EQ(game.messageText, "Music ON");
+    ASSERT_NE(music_voice(), nullptr);
+    EXPECT_EQ(music_voice()->volume.load(), 100);
+    EXPECT_GE(voice_position(*music_voice()), muted) << "the music started again";
+    stop_sound(0);
+    free_sound(0);
+}
+
+TEST_F(ToggleKeys, ShiftIToggleImmortalityAndIAloneDoesNot) {
+    tap("i", KEY_I);
+    EXPECT_EQ(game.immortal, 0);
+    EXPECT_EQ(game.messageText, "");
+    tap("i", KEY_I, true);
+    EXPECT_EQ(game.immortal, 1);
+    EXPECT_EQ(game.messageText, "Immortality ON");
+    tap("i", KEY_I, true);
+    EXPECT_EQ(game.immortal, 0);
+    EXPECT_EQ(game.messageText, "Immortality OFF");
+}
+
+TEST_F(ToggleKeys, SpaceGivesOneColourPerPressAndNoneInGameOver) {
+    game.balloonColour = -1;
+    std::vector<int> seen;
+    auto hold_space = [&] {
+        xdo::run("xdotool keydown space");
+        ASSERT_TRUE(frames_until([] { return key_down(KEY_SPACE) == 1; }));
+        for (int i = 0; i < 20; ++i) {
+            frame();
+            if (seen.empty() || seen.back() != game.balloonColour)
+                seen.push_back(game.balloonColour);
+        }
+        xdo::run("xdotool keyup space");
+        ASSERT_TRUE(frames_until([] { return key_down(KEY_SPACE) == 0; }));
+        frame();
+    };
+    hold_space();
+    ASSERT_EQ(seen.size(), 1u) << "one colour for a held Space";
+    EXPECT_GE(seen[0], 0);
+    EXPECT_LE(seen[0], 0xFFFFFF);
+    EXPECT_TRUE(played("pop"));
+    hold_space();
+    ASSERT_EQ(seen.size(), 2u);
+
+    game.gameOver = 1;
+    hold_space();
+    EXPECT_EQ(seen.size(), 2u) << "Space recoloured in the game-over state";
+}
+
+TEST_F(ToggleKeys, CDoesNothingInFullScreenAndEscapeQuits) {
+    game.windowed = 0;
+    tap("c", KEY_C);
+    EXPECT_TRUE(xdo::windows_named("Choose a colour").empty());
+    EXPECT_EQ(game.quitRequested, 0);
+    xdo::run("xdotool keydown Escape");
+    EXPECT_TRUE(frames_until([] { return game.quitRequested == 1; }));
+    xdo::run("xdotool keyup Escape");
+}
+
+// --- The game binary ---------------------------------------------------------------------------
+
+class GameKeys : public game_run::GameRun {
+protected:
+    GameKeys() : GameRun("1024x768x24") {}
+
+    // The window shows the balloon in this colour (its lit part): pixels of exactly it.
+    int balloon_pixels(unsigned long window, int r, int g, int b) {
+        return count_colour(xdo::capture(window), r, g, b);
+    }
+};
+
+TEST_F(GameKeys, ThePickerRecoloursTheBalloonAndTheColourIsStored) {
+    // A pink balloon (FF0080 in the file), a colour nothing else in the view has.
+    write_text(settings(), "0.0 ABU\n" + check_line("0.0") + "\nFF0080\n");
+    launch({});
+    const unsigned long window = wait_game_window(true);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_frames(window));
+    EXPECT_GT(balloon_pixels(window, 255, 0, 128), 100);
+    EXPECT_EQ(balloon_pixels(window, 0, 0, 255), 0);
+
+    // Escape in the picker changes nothing.
+    press(window, "c");
+    unsigned long picker = xdo::wait_window("Choose a colour");
+    ASSERT_NE(picker, 0u);
+    EXPECT_TRUE(xdo::keys_until_closed(picker, "Escape"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GT(balloon_pixels(window, 255, 0, 128), 100);
+
+    // Hue 240 degrees from the pink start: blue.
+    press(window, "c");
+    picker = xdo::wait_window("Choose a colour");
+    ASSERT_NE(picker, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    using namespace picker_layout;
+    xdo::click(picker, HUE_X + HUE_WIDTH / 2, HUE_Y + 120);
+    EXPECT_TRUE(xdo::click_until_closed(picker, SIDE_X + SIDE_WIDTH / 2, OK_Y + BUTTON_HEIGHT / 2));
+    bool blue = false;
+    for (int i = 0; i < 30 && !blue; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        blue = balloon_pixels(window, 0, 0, 255) > 100;
+    }
+    EXPECT_TRUE(blue) << "the balloon was not recoloured";
+    EXPECT_EQ(balloon_pixels(window, 255, 0, 128), 0);
+
+    press(window, "Escape");
+    EXPECT_EQ(wait_child_exit(), 0);
+    EXPECT_EQ(read_text(settings()), "0.0 ABU\n" + check_line("0.0") + "\n0000FF\n");
+}
+
+TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
+    launch({});
+    const unsigned long window = wait_game_window(true);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_frames(window));
+    EXPECT_FALSE(fs::exists(folder_ / "screens"));
+
+    press(window, "F12");
+    const xdo::Image shown = xdo::capture(window);
+    fs::path png;
+    for (int i = 0; i < 50 && png.empty(); ++i) {
+        if (fs::exists(folder_ / "screens"))
+            for (const auto& entry : fs::directory_iterator(folder_ / "screens"))
+                png = entry.path();
+        if (png.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(png.empty()) << "no screenshot";
+    // yyyymmddhhiiss.png
+    const std::string name = png.filename().string();
+    EXPECT_EQ(name.size(), 18u) << name;
+    EXPECT_EQ(name.find_first_not_of("0123456789"), 14u) << name;
+    EXPECT_TRUE(name.ends_with(".png")) << name;
+
+    // Another tool reads it, and it shows the frame: the intro's still view, nearly every
+    // pixel as the window showed it.
+    EXPECT_EQ(xdo::run("identify -format '%m %w %h' '" + png.string() + "'"), "PNG 640 480");
+    const std::string ppm = (folder_ / "shot.ppm").string();
+    xdo::run("convert '" + png.string() + "' -depth 8 ppm:'" + ppm + "'");
+    const xdo::Image saved = xdo::read_ppm(ppm);
+    ASSERT_EQ(saved.width, 640);
+    ASSERT_EQ(shown.width, 640);
+    int same = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const unsigned char* p = shown.at(x, y);
+            same += saved.is(x, y, p[0], p[1], p[2], 8);
+        }
+    EXPECT_GT(same, 640 * 480 * 9 / 10);
+    EXPECT_LT(count_colour(saved, 255, 255, 255), 640 * 480) << "a blank image";
+
+    press(window, "Escape");
+    EXPECT_EQ(wait_child_exit(), 0);
+}
+
+}  // namespace
