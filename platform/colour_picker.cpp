@@ -148,8 +148,13 @@ public:
         bool focused = false;
         draw();
         for (;;) {
+            // Polled rather than waited for: SDL's wait wakes itself through a second X
+            // connection that can outlive this window.
             SDL_Event e;
-            if (!SDL_WaitEvent(&e)) return false;
+            if (!SDL_PollEvent(&e)) {
+                SDL_Delay(10);
+                continue;
+            }
             switch (e.type) {
                 case SDL_QUIT:
                     foreign.push_back(e);  // the game decides about quitting, later
@@ -159,9 +164,8 @@ public:
                         foreign.push_back(e);
                     } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                         return false;
-                    } else if (!focused && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                            e.window.event == SDL_WINDOWEVENT_SHOWN)) {
-                        SDL_RaiseWindow(window_);
+                    } else if (!focused && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                        // Drawn, so mapped: take the keyboard (this also raises the window).
                         SDL_SetWindowInputFocus(window_);
                         focused = true;
                     }

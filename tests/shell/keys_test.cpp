@@ -239,23 +239,25 @@ TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
 
     press(window, "F12");
     const xdo::Image shown = xdo::capture(window);
+    // The file, once another tool can read all of it.
     fs::path png;
-    for (int i = 0; i < 50 && png.empty(); ++i) {
+    std::string format;
+    for (int i = 0; i < 50 && format.empty(); ++i) {
         if (fs::exists(folder_ / "screens"))
             for (const auto& entry : fs::directory_iterator(folder_ / "screens"))
                 png = entry.path();
-        if (png.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!png.empty()) format = xdo::run("identify -format '%m %w %h' '" + png.string() + "'");
+        if (format.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(png.empty()) << "no screenshot";
+    EXPECT_EQ(format, "PNG 640 480");
     // yyyymmddhhiiss.png
     const std::string name = png.filename().string();
     EXPECT_EQ(name.size(), 18u) << name;
     EXPECT_EQ(name.find_first_not_of("0123456789"), 14u) << name;
     EXPECT_TRUE(name.ends_with(".png")) << name;
 
-    // Another tool reads it, and it shows the frame: the intro's still view, nearly every
-    // pixel as the window showed it.
-    EXPECT_EQ(xdo::run("identify -format '%m %w %h' '" + png.string() + "'"), "PNG 640 480");
+    // It shows the frame: the intro's still view, nearly every pixel as the window showed it.
     const std::string ppm = (folder_ / "shot.ppm").string();
     xdo::run("convert '" + png.string() + "' -depth 8 ppm:'" + ppm + "'");
     const xdo::Image saved = xdo::read_ppm(ppm);

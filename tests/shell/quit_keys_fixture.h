@@ -55,6 +55,7 @@ protected:
     fs::path settings() const { return folder_ / "balloon.sav"; }
 
     void launch(const std::vector<std::string>& args) {
+        childStatus_ = -1;
         child_ = fork();
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
@@ -97,6 +98,9 @@ protected:
 
     // The exit code of the instance we started, or -1 when it did not end in time.
     int wait_child_exit(int seconds = 20) {
+        if (child_ < 0 && childStatus_ != -1)
+            return WIFEXITED(childStatus_) ? WEXITSTATUS(childStatus_)
+                                           : 128 + WTERMSIG(childStatus_);
         for (int i = 0; i < seconds * 20; ++i) {
             int status = 0;
             if (waitpid(child_, &status, WNOHANG) == child_) {
@@ -171,9 +175,30 @@ protected:
         for (std::string k; std::getline(parts, k, '+');) keys.push_back(k);
         std::string command = "xdotool";
         for (const std::string& k : keys) command += " keydown " + k;
-        command += " sleep 0.15";
+        command += " sleep 0.3";
         for (auto k = keys.rbegin(); k != keys.rend(); ++k) command += " keyup " + *k;
         xdo::run(command);
+    }
+
+    // Presses the chord until the running instances change (a busy machine can be slow enough
+    // for a frame to miss a short press); false when nothing changed after three presses.
+    bool press_until_instances_change(unsigned long window, const std::string& chord) {
+        const auto before = game_pids();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            press(window, chord);
+            for (int i = 0; i < 100; ++i) {
+                if (child_ > 0) {
+                    int status = 0;
+                    if (waitpid(child_, &status, WNOHANG) == child_) {
+                        child_ = -1;
+                        childStatus_ = status;
+                    }
+                }
+                if (game_pids() != before) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
     }
 
     static std::string read_text(const fs::path& file) {
@@ -195,6 +220,7 @@ protected:
     xtest::XServer server_;
     fs::path folder_;
     pid_t child_ = -1;
+    int childStatus_ = -1;  // wait status of our child once it was reaped elsewhere
 };
 
 }  // namespace game_run

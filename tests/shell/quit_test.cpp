@@ -49,7 +49,7 @@ TEST_F(Relaunch, ShiftFSwitchesToFullScreenAndBackKeepingRecordAndColour) {
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(wait_frames(window));
 
-    press(window, "shift+f");
+    ASSERT_TRUE(press_until_instances_change(window, "shift+f"));
     EXPECT_EQ(wait_child_exit(), 0);
     ASSERT_TRUE(wait_instance(" -f")) << "no full-screen instance came back";
     const unsigned long full = wait_game_window(false);
@@ -60,7 +60,7 @@ TEST_F(Relaunch, ShiftFSwitchesToFullScreenAndBackKeepingRecordAndColour) {
     EXPECT_TRUE(xdo::windows_named(game_run::WINDOW_TITLE).empty());
     ASSERT_TRUE(wait_frames(full));
 
-    press(full, "shift+f");
+    ASSERT_TRUE(press_until_instances_change(full, "shift+f"));
     ASSERT_TRUE(wait_instance(" -w")) << "no windowed instance came back";
     const unsigned long again = wait_game_window(true);
     ASSERT_NE(again, 0u);

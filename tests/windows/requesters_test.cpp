@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/colour_picker.h"
+#include "platform/video.h"
 #include "tests/windows/requesters_xdo.h"
 
 namespace {
@@ -129,7 +130,11 @@ TEST_F(MessageRequester, YesNoCancelBox) {
 
 class ColourRequester : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server"; }
+    // As in the game, the video system runs before the picker opens and after it closes.
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server";
+        ASSERT_TRUE(video_start());
+    }
 
     // Opens the picker on `start`, checks the two swatches, then lets `act` answer.
     int pick(int start, const std::function<void(unsigned long)>& act) {
