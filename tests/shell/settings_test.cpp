@@ -246,3 +246,27 @@ TEST_F(Settings, UnwritableFolderLosesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Settings, AFileThatExistsButCannotBeReadIsNeverOverwritten) {
+    EXPECT_NE(stored(42.0f, 0x0080FF), "");
+    const std::string before = read_whole(SETTINGS_FILE);
+    fs::permissions(SETTINGS_FILE, fs::perms::none);
+    // The folder itself stays writable for everyone: only the file is out of reach.
+    fs::permissions(dir_, fs::perms::all);
+    const int status = in_child([] {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(4);
+        fresh_start();
+        read_settings();
+        if (game.recordAbu != 0 || game.balloonColour != -1) _exit(6);
+        game.recordAbu = 1.0f;
+        _exit(write_settings() == 0 ? 0 : 5);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::permissions(SETTINGS_FILE, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_whole(SETTINGS_FILE), before);
+}
+
+}  // namespace
