@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace xtest {
@@ -20,15 +24,19 @@ inline bool have_display() {
 #define REQUIRE_X_DISPLAY() \
     ASSERT_TRUE(xtest::have_display()) << "needs an X server in DISPLAY; run ./scripts/test"
 
-// Runs a shell command and returns its standard output.
+// Runs a shell command and returns its standard output. The output goes through a file, not a
+// pipe: a message box process that SDL forks meanwhile would inherit a pipe's write end and keep
+// the reader waiting until the box is closed.
 inline std::string run(const std::string& command) {
+    static int serial = 0;
+    const std::string file = "/tmp/xtest_run_" + std::to_string(getpid()) + "_" +
+                             std::to_string(__atomic_add_fetch(&serial, 1, __ATOMIC_RELAXED));
     std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
+    if (std::system(("( " + command + " ) > " + file).c_str()) != -1) {
+        std::ifstream in(file, std::ios::binary);
+        out.assign(std::istreambuf_iterator<char>(in), {});
     }
+    std::remove(file.c_str());
     return out;
 }
 
