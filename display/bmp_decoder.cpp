@@ -1,5 +1,6 @@
 #include "display/bmp_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -182,8 +183,11 @@ int decode_rle8(const BmpInfo& info, const uint8_t* data, size_t length, uint8_t
     size_t at = info.pixelOffset;
     int x = 0;
     int y = 0;  // counted from the bottom row
+    // x stops at the right edge: everything further right on the row is cut anyway, and a long
+    // stream of runs without an end of line must not carry it past the range of an int.
     auto plot = [&](unsigned index) {
-        if (x < info.width && y < info.height) {
+        if (x >= info.width) return;
+        if (y < info.height) {
             uint8_t* row = buffer + static_cast<ptrdiff_t>(info.height - 1 - y) * pitch;
             put_index(info, row + 3 * x, index);
         }
@@ -195,7 +199,7 @@ int decode_rle8(const BmpInfo& info, const uint8_t* data, size_t length, uint8_t
         const unsigned code = data[at + 1];
         at += 2;
         if (count > 0) {
-            for (unsigned i = 0; i < count; ++i) plot(code);
+            for (unsigned i = 0; i < count && x < info.width; ++i) plot(code);
         } else if (code == 0) {
             x = 0;
             ++y;
@@ -203,13 +207,13 @@ int decode_rle8(const BmpInfo& info, const uint8_t* data, size_t length, uint8_t
             return 1;
         } else if (code == 2) {
             if (length - at < 2) return 0;
-            x += data[at];
+            x = std::min(x + data[at], info.width);
             y += data[at + 1];
             at += 2;
         } else {
             const size_t padded = (code + 1) & ~1u;
             if (length - at < padded) return 0;
-            for (unsigned i = 0; i < code; ++i) plot(data[at + i]);
+            for (unsigned i = 0; i < code && x < info.width; ++i) plot(data[at + i]);
             at += padded;
         }
     }

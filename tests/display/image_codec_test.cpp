@@ -233,6 +233,34 @@ TEST_F(ImageCodec, DamagedBmpIsRefusedOrStopsInsideItsData) {
     EXPECT_EQ(r.result, 1);
 }
 
+// Runs that never end their row would carry the column past the range of an int (about 8.4
+// million runs of 255); the column must stop at the edge, and what follows the next end of line
+// must still land in place.
+TEST_F(ImageCodec, EndlessRunsOnOneRowStayInsideIt) {
+    const Bytes rle = fixture("picture8rle.bmp");  // 5 x 3; palette 1 is (128, 0, 0), 2 (248, 0, 0)
+    const size_t offset = rle[10] | rle[11] << 8;
+    Bytes data(rle.begin(), rle.begin() + static_cast<long>(offset));
+    const size_t runs = (size_t{1} << 31) / 255 + 16;
+    data.reserve(data.size() + 2 * runs + 16);
+    for (size_t i = 0; i < runs; ++i) {
+        data.push_back(255);
+        data.push_back(2);
+    }
+    // End of line; a delta far right and a run there (both cut); end of line; one pixel of
+    // index 1 at the start of the top row; end of bitmap.
+    for (uint8_t v : {0, 0, 0, 2, 255, 0, 1, 1, 0, 0, 1, 1, 0, 1}) data.push_back(v);
+
+    const Decoded d = decode(data);
+    ASSERT_EQ(d.opened, 1);
+    EXPECT_EQ(d.result, 1);
+    ASSERT_EQ(d.width, 5);
+    ASSERT_EQ(d.height, 3);
+    Bytes expected(45, 0);
+    expected[0] = 128;                                          // top row, first pixel
+    for (size_t x = 0; x < 5; ++x) expected[30 + 3 * x] = 248;  // the bottom row
+    EXPECT_EQ(d.pixels, expected);
+}
+
 TEST_F(ImageCodec, DamagedPngIsRefusedOrKeepsItsGoodRows) {
     const Bytes good = fixture("plain.png");
     EXPECT_EQ(open_image_data(good.data(), 7), 0) << "shorter than the signature";
