@@ -134,6 +134,9 @@ void set_balloon_limits() {
     game.balloonMaxX = 566;
     game.balloonMinY = 79;
     game.balloonMaxY = 465;
+    // No double tap yet: steering starts at the plain rate, not at 0 from the cleared state.
+    game.horizontalBoost = 1;
+    game.verticalBoost = 1;
     game.balloonHalfWidth = sprite_width(0) * 0.5f;
     game.balloonHalfHeight = sprite_height(0) * 0.5f;
     game.stringAnchorOffset = sprite_height(0) * 0.4f;

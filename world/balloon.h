@@ -26,7 +26,7 @@ void update_balloon_pose();
 // Moves the string points after the balloon.
 void update_string();
 
-// Start-up: the movement limits and the sizes read from sprite number 0.
+// Start-up: the movement limits, the boosts at 1 and the sizes read from sprite number 0.
 void set_balloon_limits();
 
 // Run start: balloon position and motion (tilt and wobble included) back to the start.

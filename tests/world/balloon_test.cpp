@@ -43,6 +43,18 @@ TEST_F(Balloon, HoldingRightAccelerates03PerFrameUpTo10) {
     }
 }
 
+TEST_F(Balloon, StartUpLeavesSteeringAtThePlainRate) {
+    // From the cleared state, as at program start: the first press moves the balloon.
+    clear_game_state();
+    set_balloon_limits();
+    game.balloonX = 300;
+    game.balloonY = 256;
+    frame(RIGHT);
+    EXPECT_NEAR(game.balloonVX, 0.3f, 1e-6);
+    frame({.up = true});
+    EXPECT_NEAR(game.balloonVY, 0.2f, 1e-6);
+}
+
 TEST_F(Balloon, DoubleTapBoostsOnlyWithinStrictly300ms) {
     struct Case {
         int gapMs;
