@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -104,6 +105,10 @@ int open_game_screen(std::string* failure) {
     return 1;
 }
 
+void load_hud_font() {
+    game.hudFont = load_font(0, "Arial", int(std::rint(game.screenHeight * 0.03)));
+}
+
 void fail_start(const std::string& text) {
     std::fprintf(stderr, "Skyfloater: %s\n", text.c_str());
     fatal_error(text);
@@ -159,6 +164,9 @@ void start_game(int argc, const char* const* argv) {
 
     // 10. Game pads.
     game.joystickCount = examine_joysticks();
+
+    // 11. The font of every text.
+    load_hud_font();
 
     // 12. Options.
     game.windowed = 1;

@@ -22,6 +22,10 @@ void read_options();
 // "see", the program's own folder.
 void move_to_data_folder(const std::string& programFile);
 
+// Loads "Arial" as font number 0 at rint(screenHeight x 0.03) pixels (14 for 480 lines) into
+// game.hudFont, the font of every text. Needs init_fonts.
+void load_hud_font();
+
 // Opens window 0 and a screen in it, or the full screen, as game.windowed says. On failure
 // returns 0 and sets *failure to the text to report.
 int open_game_screen(std::string* failure);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "display/canvas.h"
+#include "display/text.h"
 #include "shell/game_loop.h"
 #include "system/clock.h"
 #include "system/files.h"
@@ -49,6 +51,36 @@ TEST(Options, AreReadInOrderAfterLowerCasing) {
         EXPECT_EQ(game.immortal, c.immortal) << label;
         EXPECT_EQ(game.balloonColour, c.colour) << label;
         EXPECT_GE(waited, 500 * c.waits) << label;  // each -f and -w waits half a second
+    }
+}
+
+// Every text uses Arial at 3% of the screen height: it measures like Arial loaded at that size
+// and unlike the text engine's default face.
+TEST(HudFont, IsArialAtThreePercentOfTheScreenHeight) {
+    struct Case {
+        int screenHeight, pixels;
+    };
+    for (const Case c : {Case{480, 14}, Case{768, 23}, Case{1200, 36}}) {
+        clear_game_state();
+        init_drawing();
+        init_fonts();
+        game.screenHeight = c.screenHeight;
+        load_hud_font();
+        ASSERT_NE(game.hudFont, 0) << c.screenHeight;
+        const int reference = load_font(1, "Arial", c.pixels);
+        ASSERT_NE(reference, 0);
+        const char* sample = "Survived 123.4 ABU";
+        ASSERT_EQ(begin_drawing(memory_canvas(640, 480, CANVAS_RGB)), 1);
+        set_canvas_font(0);
+        const int defaultWidth = text_width(sample);
+        set_canvas_font(reference);
+        const int width = text_width(sample), height = text_height(sample);
+        set_canvas_font(game.hudFont);
+        EXPECT_EQ(text_width(sample), width) << c.screenHeight;
+        EXPECT_EQ(text_height(sample), height) << c.screenHeight;
+        EXPECT_NE(text_width(sample), defaultWidth) << c.screenHeight;
+        end_drawing();
+        free_font(1);
     }
 }
 
