@@ -65,9 +65,14 @@ PngReader* png_open(const uint8_t* data, size_t length, int* width, int* height,
     int bitDepth = png_get_bit_depth(reader->png, reader->info);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_PALETTE ||
         colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
-        // Palette to RGB, grey below 8 bits to 8 bits, transparency chunk to alpha.
-        png_set_expand(reader->png);
-        if (colourType != PNG_COLOR_TYPE_PALETTE) png_set_gray_to_rgb(reader->png);
+        // Samples below 8 bits are expanded to 8, which also makes a transparency chunk alpha;
+        // palettes become RGB (with alpha from their transparency chunk), grey is widened to RGB.
+        // Like an RGB file, an 8-bit grey file keeps no transparency chunk.
+        if (bitDepth < 8) png_set_expand(reader->png);
+        if (colourType == PNG_COLOR_TYPE_PALETTE)
+            png_set_palette_to_rgb(reader->png);
+        else
+            png_set_gray_to_rgb(reader->png);
     }
     if (bitDepth == 16) png_set_strip_16(reader->png);
     reader->passes = png_set_interlace_handling(reader->png);

@@ -68,9 +68,9 @@ TEST_F(ImageCodec, PngColourTypesAndDepths) {
         bool sameRgb;  // RGB bytes equal the reference picture
     };
     const Case cases[] = {
-        {"picture.png", 24, true}, {"rgb16.png", 24, true}, {"palette_trns.png", 32, true},
-        {"rgba.png", 32, true},    {"grey.png", 24, false}, {"grey_alpha.png", 32, false},
-        {"mono.png", 24, false},
+        {"picture.png", 24, true}, {"rgb16.png", 24, true},      {"palette_trns.png", 32, true},
+        {"rgba.png", 32, true},    {"grey.png", 24, false},      {"grey_alpha.png", 32, false},
+        {"mono.png", 24, false},   {"grey_trns.png", 24, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
