@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int HID_AXIS_USAGES = 9;  // 0x30 X .. 0x38 wheel
 
 bool started = false;
 
@@ -67,7 +71,10 @@ void hid_read_elements(HidDevice device, std::vector<HidElement>& elements) {
     SDL_Joystick* joystick = find(device);
     if (!joystick) return;
     SDL_JoystickUpdate();
-    const int axes = SDL_JoystickNumAxes(joystick);
+    // Axes take the generic-desktop axis usages X, Y, Z, Rx, Ry, Rz, slider, dial and wheel
+    // (0x30..0x38) in order. Further axes have no axis usage to take: counting on would give
+    // the tenth axis the hat switch's usage (0x39), so they are left out.
+    const int axes = std::min(SDL_JoystickNumAxes(joystick), HID_AXIS_USAGES);
     for (int i = 0; i < axes; ++i) {
         elements.push_back({HID_PAGE_GENERIC_DESKTOP, HID_USAGE_X + i, -32768, 32767,
                             SDL_JoystickGetAxis(joystick, i)});

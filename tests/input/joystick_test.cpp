@@ -146,6 +146,18 @@ TEST_F(VirtualPad, StickButtonsAndDpadThroughSdl) {
     EXPECT_EQ(joystick_x(0), 1);
 }
 
+// Pads with many axes (pressure-sensitive buttons, flight sticks) rest some of them at the
+// bottom of their range; none of those may read as the X or Y axis or as a pressed D-pad.
+TEST_F(VirtualPad, ExtraAxesAtRestDoNotSteer) {
+    const int pad = attach(16, 2, 0);
+    ASSERT_NE(pad, 0);
+    ASSERT_EQ(examine_joysticks(), 1);
+    for (int axis = 2; axis < 16; ++axis) hid_set_virtual_axis(pad, axis, -32768);
+    ASSERT_EQ(read_joystick(0), 1);
+    EXPECT_EQ(joystick_x(0), 0);
+    EXPECT_EQ(joystick_y(0), 0);
+}
+
 TEST_F(VirtualPad, RenumberingIsStableAndUnpluggedPadsKeepTheirValues) {
     const int first = attach(2, 2, 0);
     const int second = attach(2, 2, 0);
