@@ -6,7 +6,10 @@
 #include "world/spawner.h"
 
 float wanted_scroll_speed(float balloonWorldX) {
-    if (!(balloonWorldX > 0)) return 1;  // log10 is -infinity at 0 and undefined below
+    // 1 from world x 0 up to 10. Below 1 the logarithm is negative (and under 0.1 its
+    // truncation too, which would ask for no scrolling or for scrolling backwards); at 0 it is
+    // -infinity and below 0 undefined.
+    if (!(balloonWorldX >= 1)) return 1;
     return std::trunc(std::log10(balloonWorldX)) + 1;
 }
 

@@ -15,9 +15,9 @@ TEST(Camera, WantedSpeedGrowsWithTheLogOfWorldX) {
         float speed;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (Case c :
-         {Case{-5000, 1}, Case{-0.5f, 1}, Case{0, 1}, Case{nan, 1}, Case{0.5f, 1}, Case{9.9f, 1},
-          Case{10, 2}, Case{99, 2}, Case{700, 3}, Case{9999, 4}, Case{10000, 5}, Case{250000, 6}}) {
+    for (Case c : {Case{-5000, 1}, Case{-0.5f, 1}, Case{0, 1}, Case{nan, 1}, Case{0.05f, 1},
+                   Case{1e-6f, 1}, Case{0.5f, 1}, Case{9.9f, 1}, Case{10, 2}, Case{99, 2},
+                   Case{700, 3}, Case{9999, 4}, Case{10000, 5}, Case{250000, 6}}) {
         EXPECT_EQ(wanted_scroll_speed(c.x), c.speed) << c.x;
     }
 }
