@@ -11,9 +11,10 @@ namespace {
 constexpr const char* EOG_PATH = "./hearm/eog.ogg";
 constexpr const char* THEME_PATH = "./hearm/theme.ogg";
 
+// A file with at least one byte; a folder of that name is no music, whatever its size.
 bool has_content(const char* path) {
     struct stat info {};
-    return stat(path, &info) == 0 && info.st_size > 0;
+    return stat(path, &info) == 0 && !S_ISDIR(info.st_mode) && info.st_size > 0;
 }
 
 }  // namespace

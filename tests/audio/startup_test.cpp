@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "audio/audio_startup.h"
 #include "audio/mixer.h"
@@ -14,13 +15,15 @@ using namespace audio_test;
 TEST(AudioStartup, ChoosesAndLoadsTheMusic) {
     struct Case {
         const char* what;
-        const char* eog;  // fixture copied to hearm/eog.ogg; "" = an empty file; null = none
+        // Fixture copied to hearm/eog.ogg; "" = an empty file; "/" = a folder; null = none.
+        const char* eog;
         int musicLength;
         int musicBytes;
     };
     const Case cases[] = {
         {"theme only", nullptr, 96050, 176400},
         {"empty eog", "", 96050, 176400},
+        {"eog is a folder", "/", 96050, 176400},
         {"eog", "tone_3s.ogg", 205000, 529200},
     };
     auto home = std::filesystem::current_path();
@@ -29,7 +32,9 @@ TEST(AudioStartup, ChoosesAndLoadsTheMusic) {
         std::filesystem::create_directory(dir.path / "hearm");
         std::filesystem::copy_file(fixture("tone_1s.ogg"), dir.path / "hearm/theme.ogg");
         if (c.eog) {
-            if (*c.eog)
+            if (std::string_view(c.eog) == "/")
+                std::filesystem::create_directory(dir.path / "hearm/eog.ogg");
+            else if (*c.eog)
                 std::filesystem::copy_file(fixture(c.eog), dir.path / "hearm/eog.ogg");
             else
                 write_file((dir.path / "hearm/eog.ogg").string(), {});
