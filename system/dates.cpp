@@ -66,8 +66,11 @@ DateValue make_date(int32_t year, int32_t month, int32_t day, int32_t hour, int3
     parts.tm_min = minute;
     parts.tm_sec = second;
     parts.tm_isdst = epochLocal.tm_isdst;
+    // -1 is both mktime's failure and the conversion of one second before 1970 UTC, a valid
+    // date west of Greenwich. Only a successful conversion fills in the day of the week.
+    parts.tm_wday = -1;
     const std::time_t local = std::mktime(&parts);
-    if (local == static_cast<std::time_t>(-1)) return INVALID_DATE;
+    if (local == static_cast<std::time_t>(-1) && parts.tm_wday == -1) return INVALID_DATE;
 
     const long long value = static_cast<long long>(offsetHours) * 3600 + offsetMinutes * 60 + local;
     if (value < std::numeric_limits<DateValue>::min() ||

@@ -58,6 +58,10 @@ TEST_P(DatesInZones, ValidPartsReadBackAsUtc) {
     EXPECT_EQ(make_date(2000, 2, 29, 0, 0, 0), 951782400);
     EXPECT_EQ(make_date(2010, 4, 30, 23, 59, 59), 1272671999);
     EXPECT_EQ(make_date(1970, 1, 2, 0, 0, 0), 86400);
+    // Just before 1970. In New York, 18:59:59 on the last day of 1969 is the instant whose
+    // conversion is -1, the value mktime also uses for failure: it is still a valid date.
+    EXPECT_EQ(make_date(1969, 12, 31, 23, 59, 58), -2);
+    EXPECT_EQ(make_date(1969, 12, 31, 18, 59, 59), -18001);
 }
 
 TEST_P(DatesInZones, FormatTokens) {
