@@ -37,7 +37,7 @@ protected:
         frames(5);
     }
     void TearDown() override {
-        xdo::run("xdotool keyup shift space s m i c Escape");
+        xdo::run("xdotool keyup shift space s m i c r Escape");
         end_windows();
         video_stop();
         server_.stop();
@@ -167,6 +167,37 @@ TEST_F(ToggleKeys, SpaceGivesOneColourPerPressAndNoneInGameOver) {
     game.gameOver = 1;
     hold_space();
     EXPECT_EQ(seen.size(), 2u) << "Space recoloured in the game-over state";
+}
+
+TEST_F(ToggleKeys, RStartsARunWhilePlayingAndAfterTheEndButNotInTheIntro) {
+    load_level();
+    ASSERT_EQ(game.intro, 1);
+    const int first = game.runCount;
+
+    // In the intro R is ignored, and its release is not kept for later.
+    tap("r", KEY_R);
+    EXPECT_EQ(game.runCount, first);
+    game.intro = 0;
+    frames(3);
+    EXPECT_EQ(game.runCount, first) << "an R let go in the intro started a run later";
+
+    // While playing: a new run at once, back in its intro.
+    tap("r", KEY_R);
+    EXPECT_EQ(game.runCount, first + 1);
+    EXPECT_EQ(game.intro, 1);
+
+    // After the end: a new run that clears the result and says "sad" (no record was set).
+    game.intro = 0;
+    game.gameOver = 1;
+    game.newRecord = 0;
+    game.messageText = "Survived 3.2 ABU!";
+    played("sad");
+    tap("r", KEY_R);
+    EXPECT_EQ(game.runCount, first + 2);
+    EXPECT_EQ(game.gameOver, 0);
+    EXPECT_EQ(game.intro, 1);
+    EXPECT_EQ(game.messageText, "");
+    EXPECT_TRUE(played("sad"));
 }
 
 TEST_F(ToggleKeys, CDoesNothingInFullScreenAndEscapeQuits) {
