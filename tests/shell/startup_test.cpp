@@ -8,13 +8,19 @@
 #include <string>
 #include <vector>
 
+#include <thread>
+
 #include "display/canvas.h"
 #include "display/text.h"
+#include "platform/events.h"
+#include "platform/video.h"
 #include "shell/game_loop.h"
 #include "system/clock.h"
 #include "system/files.h"
 #include "system/program.h"
 #include "system/random.h"
+#include "tests/support/x_session.h"
+#include "windows/windows.h"
 #include "world/game_state.h"
 
 namespace {
@@ -131,6 +137,30 @@ TEST_F(DataFolder, TheProgramsOwnFolderWhenNoFolderHoldsTheData) {
     make("game/a/b/c");
     move_to_data_folder(root + "/game/a/b/c/skyfloater");
     EXPECT_EQ(here(), root + "/game/a/b/c");
+}
+
+// The desktop's quit request comes as a menu command and is left unanswered; the window's close
+// box ends the game.
+TEST(WindowEvents, OnlyTheCloseBoxEndsTheGame) {
+    REQUIRE_X_DISPLAY();
+    clear_game_state();
+    init_event_queue();
+    init_windows();
+    ASSERT_NE(open_window(0, 0, 0, 200, 100, "events", 0x1060), 0);
+    pump_window_events();
+    post_host_quit_request();
+    pump_window_events();
+    EXPECT_EQ(game.quitRequested, 0) << "the desktop's quit request ended the game";
+
+    const std::string id = std::to_string(host_window_system_id(window_handle(0)));
+    ASSERT_EQ(xtest::status(std::string(SF_X_CLOSE_TOOL) + " " + id), 0);
+    EXPECT_TRUE(xtest::pump_until(
+        [] {
+            pump_window_events();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        },
+        [] { return game.quitRequested == 1; }));
+    end_windows();
 }
 
 TEST(Sky, WhiteDuringTheIntroElseTheTintsDimmedWithinTheBeat) {
