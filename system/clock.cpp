@@ -4,16 +4,19 @@
 
 namespace {
 // Whole seconds of the first reading; 0 until then.
-int32_t clockBase = 0;
+int64_t clockBase = 0;
 }  // namespace
 
 int32_t elapsed_ms() {
     // A monotonic source, so that a change of the wall clock cannot make time jump or run back.
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    auto seconds = int32_t(ts.tv_sec);
+    const int64_t seconds = ts.tv_sec;
     if (clockBase == 0) clockBase = seconds;
-    return (seconds - clockBase) * 1000 + int32_t(ts.tv_nsec / 1000000);
+    // After about 24.8 days the count wraps around like any 32-bit millisecond clock; the
+    // game only ever compares differences of two readings.
+    const int64_t ms = (seconds - clockBase) * 1000 + ts.tv_nsec / 1000000;
+    return int32_t(uint32_t(ms));
 }
 
 void delay_ms(int32_t ms) {

@@ -13,6 +13,7 @@ constexpr int32_t BUFFER_SIZE = 4096;
 
 // One open file: the element of the file table, live while stream is set.
 struct FileStream {
+    int32_t live;  // 1 while open: the registry reads liveness from the first word
     FILE* stream;
     unsigned char* buffer;  // null makes reads and writes go straight to the stream
     int32_t bufferSize;
@@ -110,6 +111,7 @@ ObjectId open_with(ObjectId number, const std::string& path, const char* const* 
         release(fileTable, handle);
         return 0;
     }
+    f->live = 1;
     f->stream = stream;
     f->buffer = static_cast<unsigned char*>(std::calloc(1, BUFFER_SIZE));
     f->bufferSize = f->buffer ? BUFFER_SIZE : 0;
