@@ -78,7 +78,8 @@ void add_wave_member(const ObjectType& k, const Wave& wave, int i, float spawnX)
         o.targetY = 0;  // the pickup, thrown up from the ground
         o.startY = 0;
     } else {
-        o.targetY = static_cast<float>((random_int(60) + 40) * 480 / 100);
+        // 40 to 100 % of the view's height, 192 to 480 in steps of 4.8 (no integer rounding).
+        o.targetY = static_cast<float>(random_int(60) + 40) * 480 / 100;
         o.startY = o.targetY;
     }
 

@@ -1,5 +1,6 @@
 #include "world/spawner.h"
 
+#include <cmath>
 #include <set>
 
 #include "tests/shell/world_fixture.h"
@@ -80,6 +81,9 @@ TEST_F(Spawner, GroupsAreOneGroundMemberOrOneToFourFlyersEachWithItsOwnScaleAndH
             } else {
                 EXPECT_GE(o.targetY, 192);
                 EXPECT_LE(o.targetY, 480);
+                // (random(60) + 40) x 480 / 100: a whole number of 4.8-unit steps.
+                const float steps = o.targetY / 4.8f;
+                EXPECT_NEAR(steps, std::round(steps), 1e-3) << o.targetY;
                 EXPECT_EQ(o.y, o.targetY);
             }
             EXPECT_EQ(o.message, "");
