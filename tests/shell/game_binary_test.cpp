@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_folder.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 
@@ -21,13 +22,8 @@ protected:
     // A game folder of the test's own (a copy of the program beside links to the build's
     // pictures and sounds), so that the settings the game writes at quit stay out of the build.
     void SetUp() override {
-        char pattern[] = "/tmp/sf-game-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        const std::string built = SF_GAME_DIR;
-        ASSERT_EQ(xtest::status("cp '" + built + "/skyfloater' '" + folder + "/' && ln -s '" +
-                                built + "/see' '" + built + "/hearm' '" + folder + "/'"),
-                  0);
+        folder = game_folder::make("sf-game");
+        ASSERT_FALSE(folder.empty());
         game = folder + "/skyfloater";
     }
 
@@ -37,7 +33,7 @@ protected:
             waitpid(pid, nullptr, 0);
         }
         if (!stderrPath.empty()) unlink(stderrPath.c_str());
-        if (!folder.empty()) xtest::status("rm -rf '" + folder + "'");
+        game_folder::remove(folder);
     }
 
     // Starts the game on the server with the arguments; its standard error goes to a file.

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_folder.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 
 namespace {
-
-const std::string GAME_DIR = SF_GAME_DIR;
 
 // The colour given with "-c" (blue, green, red as the option reads it): lit side (18, 254, 60).
 constexpr const char* BALLOON_OPTION = "3CFE12";
@@ -33,12 +32,8 @@ class GameOver : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start()) << "Xvfb could not be started";
-        // A copy of the game folder, so that the settings file the game writes at quit stays
-        // out of the build tree.
-        char pattern[] = "/tmp/sf-gameover-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        ASSERT_EQ(xtest::status("cp -r '" + GAME_DIR + "/.' '" + folder + "'"), 0);
+        folder = game_folder::make("sf-gameover");
+        ASSERT_FALSE(folder.empty());
     }
 
     void TearDown() override {
@@ -46,7 +41,7 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        xtest::status("rm -rf '" + folder + "'");
+        game_folder::remove(folder);
     }
 
     void launch(const std::vector<std::string>& args) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/game_folder.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 #include "tests/windows/requesters_xdo.h"
@@ -32,12 +33,9 @@ protected:
     explicit GameRun(const char* screen) : server_(screen) {}
 
     void SetUp() override {
-        char pattern[] = "/tmp/sf-game-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        fs::copy_file(fs::path(SF_GAME_DIR) / "skyfloater", folder_ / "skyfloater");
-        fs::create_directory_symlink(fs::path(SF_GAME_DIR) / "see", folder_ / "see");
-        fs::create_directory_symlink(fs::path(SF_GAME_DIR) / "hearm", folder_ / "hearm");
+        const std::string made = game_folder::make("sf-game-run");
+        ASSERT_FALSE(made.empty());
+        folder_ = made;
         ASSERT_TRUE(server_.start()) << "Xvfb could not be started";
         // The test's own windows (reference message boxes) go to the same server.
         setenv("DISPLAY", server_.display().c_str(), 1);
@@ -47,8 +45,7 @@ protected:
         for (int pid : game_pids()) kill(pid, SIGKILL);
         if (child_ > 0) waitpid(child_, nullptr, 0);
         server_.stop();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        game_folder::remove(folder_);
     }
 
     std::string program() const { return (folder_ / "skyfloater").string(); }

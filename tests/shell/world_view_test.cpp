@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_folder.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 
@@ -50,13 +51,8 @@ class WorldView : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start()) << "Xvfb did not start";
-        char pattern[] = "/tmp/sf-view-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        const std::string built = SF_GAME_DIR;
-        ASSERT_EQ(xtest::status("cp '" + built + "/skyfloater' '" + folder + "/' && ln -s '" +
-                                built + "/see' '" + built + "/hearm' '" + folder + "/'"),
-                  0);
+        folder = game_folder::make("sf-view");
+        ASSERT_FALSE(folder.empty());
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -83,7 +79,7 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        if (!folder.empty()) xtest::status("rm -rf '" + folder + "'");
+        game_folder::remove(folder);
     }
 
     Shot screenshot() const {
