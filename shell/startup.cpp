@@ -65,7 +65,9 @@ void read_options() {
         } else if (option == "-c") {
             // The digits are taken in the internal order blue, green, red. As the last
             // parameter the colour text is empty, which reads as 0.
-            game.balloonColour = parse_hex("$" + program_parameter(++i));
+            std::string digits = "$";
+            digits += program_parameter(++i);
+            game.balloonColour = parse_hex(digits);
         }
     }
 }

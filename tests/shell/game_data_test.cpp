@@ -193,7 +193,7 @@ protected:
     }
     void TearDown() override {
         ASSERT_EQ(chdir(back.c_str()), 0);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
     }
 };
 

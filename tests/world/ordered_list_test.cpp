@@ -124,7 +124,11 @@ TEST(NameMap, LowerCaseKeysInsertResetsMissingReadAddsNothing) {
 
     // Inserting an existing key resets its value in place: references stay valid.
     const Rec* before = map.find("bird");
-    for (int i = 0; i < 600; ++i) map.insert("n" + std::to_string(i)).tag = i;
+    for (int i = 0; i < 600; ++i) {
+        std::string key = "n";
+        key += std::to_string(i);
+        map.insert(key).tag = i;
+    }
     Rec& again = map.insert("bIRD");
     EXPECT_EQ(&again, before);
     EXPECT_EQ(again.tag, 0);
