@@ -6,7 +6,8 @@
 
 #include <string>
 
-inline constexpr const char* VERSION_TEXT = "v1.3";
+// The project's version, as the build names it.
+inline constexpr const char* VERSION_TEXT = "v" SF_PROJECT_VERSION;
 
 // The distance of this frame; raises the run's best and, past it, the record (cheered with
 // "wind" and "wahoo" when an earlier record is beaten). Not in the game-over state.

@@ -22,7 +22,10 @@ const char* relaunch_parameter() {
     return game.windowed == 1 ? "-f" : "-w";
 }
 
-void quit_game(int relaunch) {
+namespace {
+
+// The quit path, ending the process with the given exit code.
+[[noreturn]] void end_program(int relaunch, int exitCode) {
     // 1-2. Give the display back: the screen (and with it every sprite), then the window.
     if (game.screenOpen == 1) {
         close_screen();
@@ -50,10 +53,17 @@ void quit_game(int relaunch) {
     release_all_image_objects();
 
     // 6.
-    std::exit(0);
+    std::exit(exitCode);
+}
+
+}  // namespace
+
+void quit_game(int relaunch) {
+    end_program(relaunch, 0);
 }
 
 void fatal_error(std::string_view text) {
     message_requester(FATAL_TITLE, text, 0);
-    quit_game(0);
+    // A game that could not start has failed, and says so to whoever started it.
+    end_program(0, 1);
 }

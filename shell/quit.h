@@ -1,6 +1,7 @@
 // The one way the game ends. quit_game closes the screen and the window, writes the settings
 // file, optionally starts the program again in the other screen mode, ends the multimedia
-// modules and exits with code 0. fatal_error first shows the failure in a message box.
+// modules and exits with code 0. fatal_error first shows the failure in a message box and then
+// takes the same path, ending with exit code 1.
 #pragma once
 
 #include <string_view>
@@ -13,7 +14,7 @@ inline constexpr const char* FATAL_TITLE = "Skyfloater";
 [[noreturn]] void quit_game(int relaunch);
 
 // Shows the text in a box titled "Skyfloater" with an OK button, waits for the player, then
-// quits without relaunch.
+// quits without relaunch with exit code 1.
 [[noreturn]] void fatal_error(std::string_view text);
 
 // The parameter a relaunch passes for the current screen mode: "-f" from a window, "-w" from

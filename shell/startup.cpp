@@ -16,6 +16,7 @@
 #include "shell/game_data.h"
 #include "shell/level.h"
 #include "shell/messages.h"
+#include "shell/options.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
 #include "system/clock.h"
@@ -49,28 +50,6 @@ std::string size_text() {
 }
 
 }  // namespace
-
-void read_options() {
-    int count = count_program_parameters();
-    for (int i = 0; i < count; ++i) {
-        std::string option = lower_case(program_parameter(i));
-        if (option == "-f") {
-            // Lets an instance that started this one give the display back first.
-            delay_ms(500);
-            game.windowed = 0;
-        } else if (option == "-w") {
-            delay_ms(500);
-        } else if (option == "-i") {
-            game.immortal = 1;
-        } else if (option == "-c") {
-            // The digits are taken in the internal order blue, green, red. As the last
-            // parameter the colour text is empty, which reads as 0.
-            std::string digits = "$";
-            digits += program_parameter(++i);
-            game.balloonColour = parse_hex(digits);
-        }
-    }
-}
 
 void move_to_data_folder(const std::string& programFile) {
     std::string folder = path_part(programFile);

@@ -1,7 +1,7 @@
 // Start-up of the game: clearing the game state, starting the multimedia modules in their
 // order, moving to the data folder, reading the command-line options and opening the screen in
 // a window or full screen. A failure to start the sprites, the keyboard, the window or the
-// screen is fatal: its text is reported and the game ends with exit code 0.
+// screen is fatal: its text is reported and the game ends with exit code 1.
 #pragma once
 
 #include <string>
@@ -10,11 +10,6 @@ inline constexpr const char* WINDOW_TITLE = "Skyfloater: Shift-F for Fullscreen"
 
 // Runs every start-up step; returns when the frame loop may begin.
 void start_game(int argc, const char* const* argv);
-
-// The options of the command line, in order, each compared after lower-casing: "-f" (after a
-// 500 ms wait) full screen, "-w" (after a 500 ms wait) window, "-i" immortality, "-c" followed by
-// a colour text read as "$" + text in hexadecimal. Other parameters are skipped.
-void read_options();
 
 // Makes the game's data folder (the one holding "see/") the current folder, found from the
 // program's own file name: its own folder when that holds "see", otherwise three levels up

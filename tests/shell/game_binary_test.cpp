@@ -232,7 +232,7 @@ TEST_F(GameBinary, FullScreenWithoutTheModeFailsAndLeavesTheDisplayAsItWas) {
     for (int i = 0; i < 20 && !ended(); ++i)
         xtest::status(server.env() + "xdotool windowfocus --sync " + box +
                       " key Return 2>/dev/null; sleep 0.2");
-    EXPECT_EQ(wait_for_exit(), 0);
+    EXPECT_EQ(wait_for_exit(), 1);  // a game that could not start has failed
     EXPECT_EQ(desktop_size(server), before);
     EXPECT_EQ(xtest::run(server.env() + "xwininfo -root -tree").find("skyfloater"),
               std::string::npos);
@@ -240,7 +240,7 @@ TEST_F(GameBinary, FullScreenWithoutTheModeFailsAndLeavesTheDisplayAsItWas) {
 
 TEST_F(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {
     launch_with_display("", game, {});
-    EXPECT_EQ(wait_for_exit(), 0);  // ends by itself: no invisible game left running
+    EXPECT_EQ(wait_for_exit(), 1);  // ends by itself, failed: no invisible game left running
     EXPECT_NE(error_output().find("A 640x480 window could not be opened!"), std::string::npos)
         << error_output();
 }

@@ -137,7 +137,7 @@ TEST_F(FatalStart, TheBoxShowsTheTextAndTheStoredSettingsStay) {
     EXPECT_EQ(xdo::run("xwininfo -root -tree").find("(\"skyfloater\""), std::string::npos);
 
     EXPECT_TRUE(xdo::keys_until_closed(box, "Return"));
-    EXPECT_EQ(wait_child_exit(), 0);
+    EXPECT_EQ(wait_child_exit(), 1);
     EXPECT_EQ(read_text(settings()), stored);
 
     // The box showed exactly this text: our own box with it looks the same, pixel for pixel,

@@ -25,41 +25,6 @@
 
 namespace {
 
-TEST(Options, AreReadInOrderAfterLowerCasing) {
-    struct Case {
-        std::vector<std::string> args;
-        int windowed, immortal, colour, waits;
-    };
-    const Case cases[] = {
-        {{"prog"}, 1, 0, -1, 0},
-        {{"prog", "-F"}, 0, 0, -1, 1},
-        {{"prog", "-w"}, 1, 0, -1, 1},
-        {{"prog", "-f", "-w"}, 0, 0, -1, 2},  // any -f wins, -w never changes the mode
-        {{"prog", "-I"}, 1, 1, -1, 0},
-        {{"prog", "-c", "FF0000"}, 1, 0, 0xFF0000, 0},  // stored as given: blue, green, red
-        {{"prog", "-c"}, 1, 0, 0, 0},                   // last parameter: empty text, 0
-        {{"prog", "-c", "green"}, 1, 0, 0, 0},          // not hexadecimal: 0
-        {{"prog", "-c", "12zz"}, 1, 0, 0x12, 0},        // digits up to the first other byte
-        {{"prog", "-c", "-i"}, 1, 0, 0, 0},             // the colour text is consumed
-        {{"prog", "--bogus", "f", "-x", "-i"}, 1, 1, -1, 0},
-        {{"prog", "-psn_0_42", "-i"}, 1, 1, -1, 0},
-    };
-    for (const Case& c : cases) {
-        clear_game_state();
-        game.windowed = 1;
-        game.balloonColour = -1;
-        set_program_arguments(c.args);
-        int before = elapsed_ms();
-        read_options();
-        int waited = elapsed_ms() - before;
-        std::string label = c.args.size() > 1 ? c.args[1] : "(none)";
-        EXPECT_EQ(game.windowed, c.windowed) << label;
-        EXPECT_EQ(game.immortal, c.immortal) << label;
-        EXPECT_EQ(game.balloonColour, c.colour) << label;
-        EXPECT_GE(waited, 500 * c.waits) << label;  // each -f and -w waits half a second
-    }
-}
-
 // Every text uses Arial at 3% of the screen height: it measures like Arial loaded at that size
 // and unlike the text engine's default face.
 TEST(HudFont, IsArialAtThreePercentOfTheScreenHeight) {

@@ -1,0 +1,46 @@
+// The command line: the information options that answer and end the program before anything
+// starts, and the play options read at start-up. Every parameter is compared after
+// lower-casing, so "-F" equals "-f" and "--HELP" equals "--help".
+//
+//   --help, -h   print the usage (options, keys, where files live) on standard output
+//   --version    print the name and the version on standard output
+//   -f           full screen (after a 500 ms wait that lets a relaunching instance finish)
+//   -w           a window (after the same wait); the mode stays a window
+//   -i           immortality
+//   -c BBGGRR    the balloon colour: exactly six hexadecimal digits, blue first
+//
+// Anything else, and a "-c" without six hexadecimal digits after it, gets a one-line warning
+// on standard error and is otherwise skipped; a skipped "-c" leaves the stored or default
+// colour. "-c" always consumes the parameter after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What an information option asks for.
+enum InformationRequest { NO_INFORMATION = 0, USAGE_INFORMATION, VERSION_INFORMATION };
+
+// The first information option among the program parameters, or NO_INFORMATION.
+InformationRequest information_request();
+
+// The usage text printed for --help and the "Skyfloater <version>" line printed for --version,
+// each ending with a line feed.
+std::string usage_text();
+std::string version_text();
+
+// Prints what information_request asks for on standard output; returns 1 when it printed
+// something (the program then ends with exit code 0 without starting), 0 otherwise.
+int answer_information_request();
+
+// Reads the play options into the game state, in order; warns on standard error about every
+// parameter it skips.
+void read_options();
+
+// The colour value of a "-c" text: exactly six hexadecimal digits in either case, read as one
+// number (so the digits stand for blue, green and red). -1 for anything else: empty, too short
+// or too long, a sign, a "$" or "0x" prefix, or any other character.
+int32_t parse_colour_option(std::string_view text);
+
+// A parameter made safe to print in a one-line message: control bytes become "?".
+std::string printable_parameter(std::string_view text);
