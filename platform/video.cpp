@@ -19,9 +19,9 @@ int mode_depth(Uint32 format) {
 }  // namespace
 
 void configure_host() {
-    // Keep the default meaning of Ctrl+C and SIGTERM (the process ends): the game ignores the
-    // quit requests SDL would make of them, so it could not be stopped otherwise. SDL installs
-    // its handlers when its first part starts, whichever part that is.
+    // SDL would turn Ctrl+C and SIGTERM into quit requests, which the game ignores; the game
+    // handles those signals itself (quit_signals.h). SDL installs its handlers when its first
+    // part starts, whichever part that is.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Closing the last window is a close-box click for the game to act on, not a quit request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

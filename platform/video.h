@@ -9,7 +9,7 @@
 using HostWindow = uint32_t;
 
 // Process-wide host settings that must be made before any part of SDL starts (audio and game
-// pads included): signals keep their default effect, closing the last window is not a quit
+// pads included): SDL leaves the signals alone, closing the last window is not a quit
 // request. Run first thing at start-up; video_start runs it too.
 void configure_host();
 

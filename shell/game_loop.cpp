@@ -7,6 +7,7 @@
 #include "display/transformed_sprite.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
+#include "platform/quit_signals.h"
 #include "shell/game_over.h"
 #include "shell/hud.h"
 #include "shell/keys.h"
@@ -140,5 +141,6 @@ void run_frame() {
 }
 
 void run_frame_loop() {
-    while (game.quitRequested == 0) run_frame();
+    // A termination signal ends the game as Escape does, through the quit path.
+    while (game.quitRequested == 0 && quit_signal_received() == 0) run_frame();
 }

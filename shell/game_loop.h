@@ -3,7 +3,7 @@
 // read the clock, once per frame.
 #pragma once
 
-// Runs frames until game.quitRequested is set.
+// Runs frames until game.quitRequested is set or a termination signal arrived.
 void run_frame_loop();
 
 // One frame.

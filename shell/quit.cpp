@@ -1,5 +1,6 @@
 #include "shell/quit.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "audio/mixer.h"
@@ -60,6 +61,12 @@ namespace {
 
 void quit_game(int relaunch) {
     end_program(relaunch, 0);
+}
+
+void keep_settings_of_lost_display() {
+    // The screen, the window and the multimedia modules went with the display; the settings
+    // are all that can still be kept.
+    write_settings();
 }
 
 void fatal_error(std::string_view text) {

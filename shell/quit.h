@@ -17,6 +17,10 @@ inline constexpr const char* FATAL_TITLE = "Skyfloater";
 // quits without relaunch with exit code 1.
 [[noreturn]] void fatal_error(std::string_view text);
 
+// The part of the quit path that still makes sense when the connection to the display was
+// lost under the running game: the settings write. The process ends after it.
+void keep_settings_of_lost_display();
+
 // The parameter a relaunch passes for the current screen mode: "-f" from a window, "-w" from
 // full screen.
 const char* relaunch_parameter();

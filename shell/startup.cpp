@@ -13,6 +13,7 @@
 #include "display/transformed_sprite.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
+#include "platform/display_loss.h"
 #include "shell/game_data.h"
 #include "shell/level.h"
 #include "shell/messages.h"
@@ -156,6 +157,8 @@ void start_game(int argc, const char* const* argv) {
     // 13. The screen.
     std::string failure;
     if (!open_game_screen(&failure)) fail_start(failure);
+    // Losing the display from now on still keeps the settings.
+    on_display_loss(keep_settings_of_lost_display);
 
     // 14. A black frame shows while the rest loads.
     game.scaleX = float(game.screenWidth) * 1.0f / 640.0f;

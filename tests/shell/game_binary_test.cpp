@@ -245,15 +245,6 @@ TEST_F(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {
         << error_output();
 }
 
-TEST_F(GameBinary, TerminationEndsTheGame) {
-    xtest::XServer server("1024x768x24");
-    ASSERT_TRUE(server.start());
-    launch(server, {});
-    ASSERT_FALSE(wait_for_window(server).empty()) << error_output();
-    kill(pid, SIGTERM);
-    EXPECT_EQ(wait_for_exit(), 128 + SIGTERM);
-}
-
 TEST_F(GameBinary, TheInstalledFolderIsAPlayableGame) {
     char pattern[] = "/tmp/sf-install-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -1,8 +1,14 @@
 // Quitting, relaunching and fatal errors of the real game binary on private X servers.
 #include "shell/quit.h"
 
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
+#include "platform/quit_signals.h"
 #include "shell/settings.h"
 #include "system/files.h"
 #include "tests/shell/quit_keys_fixture.h"
@@ -150,6 +156,78 @@ TEST_F(FatalStart, TheBoxShowsTheTextAndTheStoredSettingsStay) {
     const xdo::Image other = reference_box("A 640x480x32 screen could not be opened.");
     ASSERT_FALSE(other.empty());
     EXPECT_FALSE(other.rgb == shown.rgb);
+}
+
+// Signals from outside (kill, logout, Ctrl+C, a closed terminal) end the game through its
+// quit path: the window goes, the settings are written, the exit code is 0. The colour given
+// with "-c" differs from the stored one, so the file shows that this run wrote it.
+TEST_F(Quit, TerminationSignalsEndTheGameThroughTheQuitPath) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        write_text(settings(), settings_text("12.5", "FF8000"));
+        launch({"-c", "FF8000"});
+        const unsigned long window = wait_game_window(true);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(wait_frames(window));
+        ASSERT_EQ(kill(child_, number), 0);
+        EXPECT_EQ(wait_child_exit(), 0);
+        EXPECT_FALSE(xdo::viewable(window));
+        const Stored after = read_back(folder_);
+        EXPECT_GE(after.record, 12.5f) << read_text(settings());
+        EXPECT_EQ(after.colour, 0xFF8000) << read_text(settings());
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "balloon.sav.new"));
+    }
+}
+
+// The X server going away under the running game: Xlib's report of the lost connection still
+// writes the settings before the process ends, with exit code 1 (the game did not end as
+// asked).
+TEST_F(Quit, LosingTheDisplayStillWritesTheSettings) {
+    write_text(settings(), settings_text("12.5", "FF8000"));
+    launch({"-c", "FF8000"});
+    const unsigned long window = wait_game_window(true);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_frames(window));
+    server_.stop();
+    EXPECT_EQ(wait_child_exit(), 1);
+    const Stored after = read_back(folder_);
+    EXPECT_GE(after.record, 12.5f) << read_text(settings());
+    EXPECT_EQ(after.colour, 0xFF8000) << read_text(settings());
+}
+
+// The handler only notes the first signal; a second one ends the process at once with its
+// default effect.
+TEST(QuitSignals, TheFirstIsNotedAndASecondEndsTheProcess) {
+    struct Case {
+        int first, second;
+    };
+    for (const Case c : {Case{SIGTERM, SIGTERM}, Case{SIGINT, SIGHUP}, Case{SIGHUP, SIGTERM}}) {
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(report[0]);
+            install_quit_signals();
+            const char before = char(quit_signal_received());
+            raise(c.first);
+            const char after = char(quit_signal_received());
+            const char noted[2] = {before, after};
+            if (write(report[1], noted, 2) != 2) _exit(2);
+            raise(c.second);
+            _exit(3);  // still running: the second signal was swallowed
+        }
+        close(report[1]);
+        char noted[2] = {-1, -1};
+        EXPECT_EQ(read(report[0], noted, 2), 2);
+        close(report[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(noted[0], 0);
+        EXPECT_EQ(noted[1], c.first);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.second);
+    }
 }
 
 }  // namespace
