@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "audio/sound.h"
@@ -238,6 +239,13 @@ Voice* voice_table() {
 }
 uint64_t rendered_buffers() {
     return sys.buffers.load(std::memory_order_relaxed);
+}
+
+void await_running_render() {
+    const uint64_t epoch = sys.renderEpoch.load();
+    if (epoch % 2 == 0) return;
+    // A render mixes one buffer of a few milliseconds of sound and never blocks.
+    while (sys.renderEpoch.load() == epoch) std::this_thread::yield();
 }
 
 void retire_sample_memory(void* block) {

@@ -87,6 +87,11 @@ Voice* voice_table();  // the module's 32 voices
 // Number of buffers rendered since the output opened (a progress counter, not a clock).
 uint64_t rendered_buffers();
 
+// Returns once the buffer being mixed at the time of the call (if any) is finished. A voice
+// stopped before the call is then read by no render any more, so its sample memory may be
+// overwritten. Returns at once while no buffer is being mixed or the output is closed.
+void await_running_render();
+
 // Sample memory that a voice may still be reading: freed only once no render that could have
 // seen it is still running. Memory from malloc/calloc.
 void retire_sample_memory(void* block);

@@ -37,6 +37,7 @@ void refill(Voice* voice, DecoderContext* decoder, uint32_t flags, bool endedInF
     int endHalf = endedInFirstHalf ? 0 : -1;  // the half holding the last bytes, once known
     while (voice->streamActive.load()) {
         delay_ms(REFILL_POLL_MS);
+        if (!voice->streamActive.load()) break;  // ended while asleep: the ring is not ours
         int32_t remaining = voice_remaining(*voice);
         if (remaining == 0) break;  // the voice was stopped
         bool inFirstHalf = remaining > half;
@@ -86,6 +87,10 @@ int start_stream_voice(int voiceIndex, ObjectId number, const SoundEffect& sound
     v.ringSize = size;
     v.streamActive.store(1);
     v.refillRunning.store(1);
+
+    // The ring may be the one a voice of this sound was mixing from until it was stopped just
+    // now; that buffer must be finished before the ring is written again.
+    await_running_render();
 
     // The first half is decoded here, before the thread exists; from then on only the thread
     // uses the decoder.

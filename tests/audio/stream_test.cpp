@@ -3,10 +3,14 @@
 // keeps ahead of the output even on a busy machine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "audio/mixer.h"
 #include "audio/music_stream.h"
 #include "audio/ogg_decoder.h"
 #include "audio/sound.h"
+#include "audio/sound_decoder.h"
 #include "audio_test_util.h"
 
 using namespace audio_test;
@@ -139,4 +143,73 @@ TEST_F(StreamTest, EmptyStreamNeitherLoadsWholeNorSpinsWhenLooped) {
     ASSERT_NE(load_sound(5, empty.c_str(), SOUND_STREAM), 0);
     ASSERT_EQ(play_sound(5, SOUND_LOOP), 1);
     EXPECT_TRUE(eventually([] { return all_voices_free() && !voice_reserved(0); }));
+}
+
+namespace {
+
+// An endless stream of counting samples, decoded by code the thread sanitizer sees, so that
+// every write into a ring is checked against the audio thread's reads. Its files start with
+// "CNT1".
+struct CountingContext {
+    DecoderContext head;
+    uint32_t next;
+};
+
+DecoderContext* counting_open(FILE* file, const uint8_t*, int, uint32_t) {
+    char magic[4] = {};
+    if (!file || std::fread(magic, 1, 4, file) != 4 || std::memcmp(magic, "CNT1", 4) != 0)
+        return nullptr;
+    auto* c = new CountingContext{};
+    return &c->head;
+}
+int counting_read(DecoderContext* context, uint8_t* destination, int count, uint32_t) {
+    auto* c = reinterpret_cast<CountingContext*>(context);
+    for (int i = 0; i + 1 < count; i += 2, ++c->next) {
+        destination[i] = uint8_t(c->next);
+        destination[i + 1] = uint8_t(c->next >> 8 & 0x3F);
+    }
+    return count & ~1;
+}
+int counting_rewind(DecoderContext* context) {
+    reinterpret_cast<CountingContext*>(context)->next = 0;
+    return 0;
+}
+int counting_channels(DecoderContext*) {
+    return 2;
+}
+int counting_frames(DecoderContext*) {
+    return -1;
+}
+int counting_rate(DecoderContext*) {
+    return 44100;
+}
+void counting_close(DecoderContext* context) {
+    if (context->file) std::fclose(context->file);
+    delete reinterpret_cast<CountingContext*>(context);
+}
+const SoundDecoder COUNTING_DECODER = {counting_open,     counting_read,   counting_rewind,
+                                       counting_channels, counting_frames, counting_rate,
+                                       counting_close};
+
+}  // namespace
+
+TEST_F(StreamTest, RestartWhileTheRingIsBeingMixedWaitsForTheMix) {
+    // The disk driver mixes a buffer every 10 ms, a little over twice real time, so that the
+    // refill thread stays ahead, and some of the restarts land while a buffer is being mixed
+    // from the ring that the restart decodes into again. The thread sanitizer reports such a
+    // write into the ring as a race unless the restart waits for the buffer to be finished.
+    register_sound_decoder(&COUNTING_DECODER);
+    std::string counting = dir.file("counting.cnt");
+    write_file(counting, {'C', 'N', 'T', '1'});
+    use_disk_driver(out, 10);
+    ASSERT_NE(init_sound(), nullptr);
+    ASSERT_NE(load_sound(4, counting.c_str(), SOUND_STREAM), 0);
+    for (int restart = 0; restart < 300; ++restart) {
+        ASSERT_EQ(play_sound(4, SOUND_LOOP), 1) << "restart " << restart;
+        ASSERT_TRUE(eventually([] { return voice_remaining(voice_table()[0]) > 0; }))
+            << "the refill thread makes the voice audible, restart " << restart;
+    }
+    free_sound(4);
+    EXPECT_TRUE(all_voices_free());
+    EXPECT_FALSE(voice_reserved(0));
 }
