@@ -32,6 +32,6 @@ AudioStart start_audio() {
     result.musicOn = 1;
     const char* music = choose_music_path();
     if (music == EOG_PATH) result.musicLength = MUSIC_LENGTH_EOG;
-    load_sound(MUSIC_SOUND, music);
+    load_sound(MUSIC_SOUND, music, SOUND_STREAM);
     return result;
 }

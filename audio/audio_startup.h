@@ -1,6 +1,7 @@
-// The game's sound start-up: open the output, register the Ogg decoder and load the music as
-// sound number 0, whole into memory. No audio device is not a failure: the game then runs
-// silently with every flag 0.
+// The game's sound start-up: open the output, register the Ogg decoder and open the music as
+// sound number 0, a streamed sound: nothing is decoded before it plays, and then only a ring's
+// worth ahead of the output, so start-up does not wait for the track and the track does not sit
+// in memory. No audio device is not a failure: the game then runs silently with every flag 0.
 #pragma once
 
 #include "display/registry.h"
@@ -18,7 +19,8 @@ struct AudioStart {
 
 // Paths are relative to the current folder (the game's data folder). "./hearm/eog.ogg" is the
 // music when it exists and is not empty, else "./hearm/theme.ogg". A failed music load is
-// ignored: the game runs on without music.
+// ignored: the game runs on without music (playing sound 0 then does nothing). A track that
+// fails to decode part way plays silence from there.
 AudioStart start_audio();
 
 // The music path start_audio picks.

@@ -1,5 +1,5 @@
-// The game's sound start-up in a data folder of its own: which music is chosen and loaded as
-// sound 0, and a silent game when there is no audio device.
+// The game's sound start-up in a data folder of its own: which music is chosen and opened as
+// sound 0, how it plays, and a silent game when there is no audio device.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +7,10 @@
 
 #include "audio/audio_startup.h"
 #include "audio/mixer.h"
+#include "audio/music_stream.h"
+#include "audio/ogg_decoder.h"
 #include "audio/sound.h"
+#include "audio/sound_decoder.h"
 #include "audio_test_util.h"
 
 using namespace audio_test;
@@ -18,13 +21,13 @@ TEST(AudioStartup, ChoosesAndLoadsTheMusic) {
         // Fixture copied to hearm/eog.ogg; "" = an empty file; "/" = a folder; null = none.
         const char* eog;
         int musicLength;
-        int musicBytes;
+        int musicFrames;
     };
     const Case cases[] = {
-        {"theme only", nullptr, 96050, 176400},
-        {"empty eog", "", 96050, 176400},
-        {"eog is a folder", "/", 96050, 176400},
-        {"eog", "tone_3s.ogg", 205000, 529200},
+        {"theme only", nullptr, 96050, 44100},
+        {"empty eog", "", 96050, 44100},
+        {"eog is a folder", "/", 96050, 44100},
+        {"eog", "tone_3s.ogg", 205000, 132300},
     };
     auto home = std::filesystem::current_path();
     for (const Case& c : cases) {
@@ -48,9 +51,12 @@ TEST(AudioStartup, ChoosesAndLoadsTheMusic) {
         EXPECT_EQ(s.soundOn, 1) << c.what;
         EXPECT_EQ(s.musicOn, 1) << c.what;
         EXPECT_EQ(s.musicLength, c.musicLength) << c.what;
-        ASSERT_NE(find_sound(MUSIC_SOUND), nullptr) << c.what;
-        EXPECT_EQ(find_sound(MUSIC_SOUND)->size, c.musicBytes) << c.what;
-        EXPECT_EQ(find_sound(MUSIC_SOUND)->decoder, nullptr) << "decoded whole, not streamed";
+        const SoundEffect* music = find_sound(MUSIC_SOUND);
+        ASSERT_NE(music, nullptr) << c.what;
+        // Streamed: an open decoder and a ring, not the whole track in memory.
+        ASSERT_NE(music->decoder, nullptr) << c.what;
+        EXPECT_EQ(music->size, STREAM_RING_BYTES) << c.what;
+        EXPECT_EQ(decoder_frames(music->decoder), c.musicFrames) << c.what;
         end_sound();
     }
 }
@@ -63,4 +69,78 @@ TEST(AudioStartup, NoDeviceMeansASilentGame) {
     EXPECT_EQ(s.musicOn, 0);
     EXPECT_EQ(s.musicLength, 96050);
     EXPECT_EQ(play_sound(MUSIC_SOUND), 0);
+}
+
+TEST(AudioStartup, MusicPlaysSampleExactThroughAToggleAndARestart) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path / "hearm");
+    std::filesystem::copy_file(fixture("tone_1s.ogg"), dir.path / "hearm/theme.ogg");
+    std::string out = dir.file("out.raw");
+    auto home = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    // A 23 ms buffer every 40 ms, so that the refill thread keeps ahead on a busy machine.
+    use_disk_driver(out, 40);
+    ASSERT_EQ(start_audio().audioAvailable, 1);
+    std::filesystem::current_path(home);
+
+    // The track decoded whole, to compare with.
+    ASSERT_NE(load_sound(9, fixture("tone_1s.ogg").c_str()), 0);
+    const SoundEffect* whole = find_sound(9);
+    const std::vector<int16_t> reference = bytes_samples(whole->data, size_t(whole->size));
+    free_sound(9);
+    const long referenceStart = first_nonzero(reference);
+    ASSERT_GE(referenceStart, 0);
+
+    // As the game does: play, the music toggled off and on again (it plays on silently), then
+    // the restart of the loop, which plays the track to its end.
+    ASSERT_EQ(play_sound(MUSIC_SOUND), 1);
+    ASSERT_TRUE(wait_buffers(4));
+    sound_volume(MUSIC_SOUND, 0);
+    ASSERT_TRUE(wait_buffers(3));
+    sound_volume(MUSIC_SOUND, 100);
+    ASSERT_TRUE(wait_buffers(3));
+    ASSERT_EQ(play_sound(MUSIC_SOUND), 1);
+    ASSERT_TRUE(eventually([] { return all_voices_free() && !voice_reserved(0); }))
+        << "the track plays to its end and its voice is let go";
+    ASSERT_TRUE(wait_buffers(1));
+    end_sound();
+    Bytes raw = read_file(out);
+    const std::vector<int16_t> got = bytes_samples(raw.data(), raw.size());
+
+    // First play: every sample is the track's own or, while the music was off, silence; the
+    // track keeps its place through the silent stretch.
+    const long first = first_nonzero(got) - referenceStart;
+    ASSERT_GE(first, 0);
+    size_t silent = 0, k = 0;
+    for (; size_t(first) + k < got.size() && k < reference.size(); ++k) {
+        const int16_t g = got[size_t(first) + k];
+        if (g == 0 && reference[k] != 0) {
+            ++silent;
+            continue;
+        }
+        if (g != reference[k]) break;  // the restart
+    }
+    EXPECT_GT(silent, 2u * 1024u) << "the toggled-off stretch was silent";
+    // The restart plays the whole track from its start, sample for sample.
+    const long second = first_nonzero(got, size_t(first) + k) - referenceStart;
+    ASSERT_GT(second, first);
+    ASSERT_GE(got.size(), size_t(second) + reference.size());
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), got.begin() + second));
+    EXPECT_EQ(first_nonzero(got, size_t(second) + reference.size()), -1);
+}
+
+TEST(AudioStartup, UndecodableMusicLeavesAGameWithoutMusic) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path / "hearm");
+    write_file((dir.path / "hearm/theme.ogg").string(), {'O', 'g', 'g', 'S', 0, 1, 2, 3});
+    auto home = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    use_dummy_driver();
+    AudioStart s = start_audio();
+    std::filesystem::current_path(home);
+    EXPECT_EQ(s.audioAvailable, 1);
+    EXPECT_EQ(s.musicOn, 1);
+    EXPECT_EQ(sound_exists(MUSIC_SOUND), 0);
+    EXPECT_EQ(play_sound(MUSIC_SOUND), 0) << "the intro's end plays nothing and goes on";
+    end_sound();
 }
