@@ -8,7 +8,6 @@ namespace {
 
 constexpr size_t FILE_HEADER_SIZE = 14;
 constexpr size_t INFO_HEADER_SIZE = 40;
-constexpr int MAX_SIDE = 32767;
 
 enum Compression : uint32_t { PLAIN = 0, RLE8 = 1, RLE4 = 2, BIT_FIELDS = 3 };
 
@@ -58,10 +57,10 @@ int bmp_accept(DecodeState& state) {
     const size_t pixelOffset = u32(data + 10);
 
     if (headerSize < INFO_HEADER_SIZE || headerSize > length - FILE_HEADER_SIZE) return 0;
-    if (width <= 0 || width > MAX_SIDE || rawHeight == 0 || rawHeight < -MAX_SIDE ||
-        rawHeight > MAX_SIDE)
-        return 0;
-    const int height = std::abs(rawHeight);
+    // In 64 bits: the height of a top-down file is negative, and -INT32_MIN has no int.
+    const int64_t absHeight = rawHeight < 0 ? -int64_t{rawHeight} : rawHeight;
+    if (!image_size_allowed(width, absHeight)) return 0;
+    const int height = static_cast<int>(absHeight);
     switch (bitCount) {
         case 1:
         case 4:

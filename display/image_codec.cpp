@@ -28,7 +28,8 @@ bool has_encoder(const ImageEncoder* encoder) {
 // --- PNG through libpng ----------------------------------------------------------------------
 
 int png_accept(DecodeState& s) {
-    PngReader* reader = png_open(s.data, s.length, &s.width, &s.height, &s.depth);
+    PngReader* reader =
+        png_open(s.data, s.length, MAX_IMAGE_SIDE, MAX_IMAGE_PIXELS, &s.width, &s.height, &s.depth);
     if (reader == nullptr) return 0;
     s.privateState = reader;
     return 1;
@@ -60,6 +61,11 @@ int png_encode32(const char* path, const uint8_t* pixels, int width, int height,
 const ImageEncoder pngEncoder{PNG_FORMAT_TAG, png_encode24, png_encode32};
 
 }  // namespace
+
+bool image_size_allowed(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE &&
+           width * height <= MAX_IMAGE_PIXELS;
+}
 
 void init_image_decoding() {
     close_image();
@@ -97,7 +103,14 @@ int open_image_data(const uint8_t* data, size_t length) {
     for (const ImageDecoder* decoder : decoders) {
         if (decoder->accept(state) == 1) {
             state.decoder = decoder;
-            return 1;
+            // Every decoder of this game checks the size itself before it allocates; this
+            // holds the rule for any other decoder too.
+            if (image_size_allowed(state.width, state.height) &&
+                (state.depth == 24 || state.depth == 32))
+                return 1;
+            close_image();
+            state.width = state.height = state.depth = 0;
+            return 0;
         }
         state.width = state.height = state.depth = 0;
         state.privateState = nullptr;

@@ -30,6 +30,17 @@ struct DecodeState {
     void* privateState;
 };
 
+// The largest image any decoder hands on, in pixels: 8192 x 8192, far above any sprite (the
+// game's largest is 128 x 128), and small enough that the pixel buffers for it can be made.
+// Each side must also fit the 16 bits a sprite keeps. Decoders refuse a larger image from its
+// header, before they make any buffer for its pixels.
+inline constexpr int64_t MAX_IMAGE_PIXELS = int64_t{8192} * 8192;
+inline constexpr int MAX_IMAGE_SIDE = 32767;
+
+// True for a size a decoder may accept: both sides 1..MAX_IMAGE_SIDE and at most
+// MAX_IMAGE_PIXELS pixels in all.
+bool image_size_allowed(int64_t width, int64_t height);
+
 // Rows are stored (or wanted) bottom row first.
 inline constexpr int IMAGE_BOTTOM_UP = 2;
 
@@ -54,7 +65,8 @@ void register_png_decoder();  // once, however often it is called
 void register_png_encoder();  // once
 
 // Offers the data to the decoders in the order they were registered. Returns 1 when one
-// accepted it; the data must stay in place until decode_image.
+// accepted it with a size image_size_allowed takes and a depth of 24 or 32; the data must stay
+// in place until decode_image.
 int open_image_data(const uint8_t* data, size_t length);
 int image_width();
 int image_height();

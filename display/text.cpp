@@ -1,6 +1,8 @@
 #include "display/text.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -51,7 +53,8 @@ int init_fonts() {
 }
 
 int load_font(ObjectId id, const char* name, int size) {
-    if (fontTable == nullptr || name == nullptr) return 0;
+    // The empty name is no family: the default face is reached through set_canvas_font(0).
+    if (fontTable == nullptr || name == nullptr || name[0] == '\0') return 0;
     size = static_cast<int8_t>(size);  // the size is a signed byte
     if (size < 1) return 0;
     const uint32_t face = font_find(name, 0);
@@ -123,7 +126,8 @@ bool measure(const TextState& state, const char* text, TextExtent* extent) {
     return text != nullptr && text[0] != '\0' && font_measure(state.face, state.size, text, extent);
 }
 
-// Blends rows [0, rows) of the bitmap, columns [0, width), over the canvas at (x, y).
+// Blends rows [0, rows) of the bitmap, columns [0, width), over the canvas at (x, y). The caller
+// has limited the region to the canvas's range (x > -width, y > -rows), so nothing overflows.
 void blend_bitmap(Canvas& canvas, const TextState& state, int x, int y, int width, int rows) {
     int srcX = 0, srcY = 0;
     if (x < 0) {
@@ -216,16 +220,22 @@ int draw_text(int x, int y, const char* text, uint32_t color) {
     if (canvas->backRequested != canvas->backApplied) apply_back_colour(*canvas);
 
     const int rows = std::min(extent.height, TEXT_BITMAP_HEIGHT);
+    if (rows <= 0) return x;
+    // The text's box in 64 bits, so that no position overflows; the result saturates at the
+    // ends of int range. Only a box that reaches onto the canvas is rendered.
+    const int64_t left = x, right = left + extent.width;
+    const int end = static_cast<int>(std::clamp<int64_t>(right, INT_MIN, INT_MAX));
+    if (right <= 0 || left >= canvas->width || int64_t{y} + rows <= 0 || y >= canvas->height)
+        return end;
     // Left of the canvas the text is rendered shifted left, so that its visible part lands
     // where it would if the canvas went on to the left.
-    const int shift = x < 0 ? -x : 0;
-    const int copyX = x < 0 ? 0 : x;
+    const int shift = left < 0 ? static_cast<int>(-left) : 0;
+    const int copyX = left < 0 ? 0 : x;
     const int copyWidth = extent.width - shift;
-    if (rows <= 0) return x;
     std::memset(state->bitmap.data(), 0, static_cast<size_t>(rows) * state->width * 4);
     if (!font_render(state->face, state->size, text, state->bitmap.data(), state->width, rows,
                      state->width * 4, -shift, extent.ascent))
         return x;
-    if (copyWidth > 0) blend_bitmap(*canvas, *state, copyX, y, copyWidth, rows);
-    return x + extent.width;
+    blend_bitmap(*canvas, *state, copyX, y, copyWidth, rows);
+    return end;
 }

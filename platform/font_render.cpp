@@ -175,19 +175,22 @@ bool font_render(uint32_t face, int pixelSize, std::string_view text, uint8_t* b
     if (f == nullptr || bitmap == nullptr) return false;
     Size* size = size_of(*f, pixelSize);
     if (size == nullptr) return false;
-    FT_Pos pen = static_cast<FT_Pos>(penX) * 64;
+    // Positions in 64 bits: pen, baseline and glyph offsets may lie anywhere in int range, and
+    // only the part of each glyph inside the bitmap is touched.
+    int64_t pen = int64_t{penX} * 64;
     for (unsigned char ch : text) {
         const Glyph* g = glyph(*f, pixelSize, *size, ch);
         if (g == nullptr) return false;
-        const int left = static_cast<int>((pen + 32) >> 6) + g->left;
-        const int top = baseline - g->top;
-        for (int row = 0; row < g->rows; ++row) {
-            const int y = top + row;
+        const int64_t left = ((pen + 32) >> 6) + g->left;
+        const int64_t top = int64_t{baseline} - g->top;
+        const int64_t from = std::max<int64_t>(0, -left);
+        const int64_t to = std::min<int64_t>(g->width, int64_t{width} - left);
+        for (int row = 0; row < g->rows && from < to; ++row) {
+            const int64_t y = top + row;
             if (y < 0 || y >= height) continue;
             const uint8_t* src = g->coverage.data() + static_cast<size_t>(row) * g->width;
             uint8_t* dst = bitmap + static_cast<ptrdiff_t>(y) * pitch;
-            const int from = std::max(0, -left), to = std::min(g->width, width - left);
-            for (int col = from; col < to; ++col) {
+            for (int64_t col = from; col < to; ++col) {
                 uint8_t* p = dst + 4 * (left + col);
                 const uint8_t v = std::max(p[0], src[col]);
                 p[0] = p[1] = p[2] = v;

@@ -40,7 +40,8 @@ void destroy(PngReader* reader) {
 
 }  // namespace
 
-PngReader* png_open(const uint8_t* data, size_t length, int* width, int* height, int* depth) {
+PngReader* png_open(const uint8_t* data, size_t length, int maxSide, int64_t maxPixels, int* width,
+                    int* height, int* depth) {
     if (data == nullptr || length < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
     auto* reader = new PngReader;
     reader->data = data;
@@ -59,7 +60,16 @@ PngReader* png_open(const uint8_t* data, size_t length, int* width, int* height,
     reader->info = png_create_info_struct(reader->png);
     if (reader->info == nullptr) png_error(reader->png, "out of memory");
     png_set_read_fn(reader->png, reader, read_from_memory);
+    // libpng checks the sides as it reads the header; the pixel count is checked below, still
+    // before png_read_update_info makes the row buffers.
+    if (maxSide > 0)
+        png_set_user_limits(reader->png, static_cast<png_uint_32>(maxSide),
+                            static_cast<png_uint_32>(maxSide));
     png_read_info(reader->png, reader->info);
+    const uint64_t announced = uint64_t{png_get_image_width(reader->png, reader->info)} *
+                               png_get_image_height(reader->png, reader->info);
+    if (announced == 0 || announced > static_cast<uint64_t>(maxPixels))
+        png_error(reader->png, "image too large");
 
     int colourType = png_get_color_type(reader->png, reader->info);
     int bitDepth = png_get_bit_depth(reader->png, reader->info);

@@ -9,9 +9,12 @@
 
 struct PngReader;
 
-// The header of a PNG held in memory, or null when the data is not a readable PNG. The data must
-// stay in place until png_close. *depth is 24 (RGB) or 32 (RGBA).
-PngReader* png_open(const uint8_t* data, size_t length, int* width, int* height, int* depth);
+// The header of a PNG held in memory, or null when the data is not a readable PNG or announces
+// a side above maxSide or more than maxPixels pixels; such an image is refused from its header,
+// before any row buffer is made. The data must stay in place until png_close. *depth is 24
+// (RGB) or 32 (RGBA).
+PngReader* png_open(const uint8_t* data, size_t length, int maxSide, int64_t maxPixels, int* width,
+                    int* height, int* depth);
 
 // Writes height rows of width pixels (3 or 4 bytes each, by depth) one row every pitch bytes;
 // top row first, or bottom row first when bottomUp. Rows after a failure are left as they were.

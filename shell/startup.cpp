@@ -87,6 +87,12 @@ int open_game_screen(std::string* failure) {
     return 1;
 }
 
+void register_image_codecs() {
+    register_bmp_decoder();
+    register_png_decoder();
+    register_png_encoder();
+}
+
 void load_hud_font() {
     game.hudFont = load_font(0, "Arial", int(std::rint(game.screenHeight * 0.03)));
 }
@@ -126,8 +132,7 @@ void start_game(int argc, const char* const* argv) {
     if (!init_keyboard()) fail_start("Keyboard input could not be initialized!");
 
     // 6. Image codecs.
-    register_png_encoder();
-    register_png_decoder();
+    register_image_codecs();
 
     // 7. The data folder; every later file name is relative to it.
     move_to_data_folder(program_filename());

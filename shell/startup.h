@@ -17,6 +17,10 @@ void start_game(int argc, const char* const* argv);
 // "see", the program's own folder.
 void move_to_data_folder(const std::string& programFile);
 
+// Registers the game's image codecs: the BMP decoder, then the PNG decoder (sprite files may
+// be either), and the PNG encoder for screenshots. Needs init_image_decoding.
+void register_image_codecs();
+
 // Loads "Arial" as font number 0 at rint(screenHeight x 0.03) pixels (14 for 480 lines) into
 // game.hudFont, the font of every text. Needs init_fonts.
 void load_hud_font();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -351,6 +352,113 @@ TEST_F(ImageCodec, SavedPngIsPlainRgbWithTheLastBufferRowOnTop) {
               0);
     EXPECT_EQ(save_image("", rows.data(), PNG_FORMAT_TAG, width, height, pitch, 24, 2, 7, 24), 0);
     std::filesystem::remove_all(dir);
+}
+
+// PNG chunk checksums, so that made-up headers pass libpng's checks.
+uint32_t crc32(const uint8_t* data, size_t length) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void put_be32(Bytes& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+void put_le(Bytes& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void put_chunk(Bytes& out, const char* kind, const Bytes& body) {
+    put_be32(out, static_cast<uint32_t>(body.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), kind, kind + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    put_be32(out, crc32(out.data() + start, out.size() - start));
+}
+
+// A small RGB PNG that announces width x height: its header and a few bytes of image data.
+Bytes png_announcing(uint32_t width, uint32_t height) {
+    Bytes png = {137, 80, 78, 71, 13, 10, 26, 10};
+    Bytes header;
+    put_be32(header, width);
+    put_be32(header, height);
+    for (uint8_t v : {8, 2, 0, 0, 0}) header.push_back(v);
+    put_chunk(png, "IHDR", header);
+    put_chunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00});
+    put_chunk(png, "IEND", {});
+    return png;
+}
+
+// A run-length BMP that announces width x height and holds only its end-of-bitmap code.
+Bytes rle_bmp_announcing(int32_t width, int32_t height) {
+    Bytes bmp = {'B', 'M'};
+    put_le(bmp, 14 + 40 + 8 + 2, 4);
+    put_le(bmp, 0, 4);
+    put_le(bmp, 14 + 40 + 8, 4);
+    for (uint32_t v : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
+        put_le(bmp, v, 4);
+    put_le(bmp, 1, 2);
+    put_le(bmp, 8, 2);
+    for (uint32_t v : {1u, 2u, 2835u, 2835u, 2u, 0u}) put_le(bmp, v, 4);
+    put_le(bmp, 0, 4);
+    put_le(bmp, 0xFFFFFF, 4);  // palette: black, white
+    bmp.push_back(0);
+    bmp.push_back(1);
+    return bmp;
+}
+
+// An image whose header announces more than 8192 x 8192 pixels, or a side beyond 16 bits, is
+// refused from its header, whichever decoder reads it; up to the bound it opens.
+TEST_F(ImageCodec, AnnouncedSizesAboveTheBoundAreRefusedFromTheHeader) {
+    struct Case {
+        uint32_t width, height;
+        int opens;
+    };
+    const Case cases[] = {
+        {8192, 8192, 1},   {32767, 2048, 1},  {1, 32767, 1},      {8192, 8193, 0},
+        {8193, 8192, 0},   {16384, 16384, 0}, {32768, 1, 0},      {1, 32768, 0},
+        {65535, 65535, 0}, {1u << 31, 1, 0},  {0x7FFFFFFF, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const Bytes png = png_announcing(c.width, c.height);
+        EXPECT_EQ(open_image_data(png.data(), png.size()), c.opens) << "PNG";
+        if (c.opens == 1) {
+            EXPECT_EQ(image_width(), static_cast<int>(c.width));
+            EXPECT_EQ(image_height(), static_cast<int>(c.height));
+        } else {
+            EXPECT_EQ(image_width(), 0);
+        }
+        close_image();
+        const Bytes bmp =
+            rle_bmp_announcing(static_cast<int32_t>(c.width), static_cast<int32_t>(c.height));
+        EXPECT_EQ(open_image_data(bmp.data(), bmp.size()), c.opens) << "BMP";
+        close_image();
+    }
+    // A top-down BMP's height is negative; the most negative one has no positive twin.
+    for (const int32_t height : {INT32_MIN, -32768, -8193}) {
+        const Bytes bmp = rle_bmp_announcing(8192, height);
+        Bytes plain = bmp;
+        plain[30] = 0;  // uncompressed: run-length data cannot be top-down
+        EXPECT_EQ(open_image_data(plain.data(), plain.size()), 0) << height;
+    }
+    // The bound holds for any decoder registered, not only for the game's own.
+    static const ImageDecoder boastful{[](DecodeState& state) {
+                                           state.width = 16384;
+                                           state.height = 16384;
+                                           state.depth = 32;
+                                           return 1;
+                                       },
+                                       [](DecodeState&, uint8_t*, int, int) { return 1; },
+                                       [](DecodeState&) {}};
+    init_image_decoding();
+    register_decoder(&boastful);
+    const Bytes any = png_announcing(4, 4);
+    EXPECT_EQ(open_image_data(any.data(), any.size()), 0);
+    EXPECT_EQ(image_width(), 0);
 }
 
 TEST_F(ImageCodec, DecodersAreTriedInRegistrationOrder) {

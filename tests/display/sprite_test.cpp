@@ -3,6 +3,7 @@
 #include "display/sprite.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -222,6 +223,19 @@ TEST_F(SavedFiles, WhatCannotBecomeASpriteIsRefused) {
     EXPECT_EQ(sprite_width(2), 0);
     const Bytes noise = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     EXPECT_EQ(load_sprite_from_memory(2, noise.data(), 4, noise.size()), 0);
+}
+
+// 68 bytes announce 16384 x 16384 pixels, which a software GL texture could hold: the image is
+// refused from its header, and no buffer for its 1 GiB of pixels is ever made.
+TEST_F(SavedFiles, ImageFarLargerThanAnySpriteIsRefusedBeforeAnyBuffer) {
+    ASSERT_GE(gl_max_texture_size(), 8192);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(load_sprite(3, fixture_path("announces16k.png").c_str(), 4), 0);
+    EXPECT_EQ(sprite_width(3), 0);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB of peak memory grown";
 }
 
 TEST_F(SavedFiles, PngWhoseRowsFailGivesTheAnnouncedSizeWithBlackRows) {

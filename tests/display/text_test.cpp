@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "display/canvas.h"
 
@@ -74,6 +76,8 @@ TEST_F(Text, UnknownFamiliesAndBadSizesLeaveTheEarlierFont) {
     EXPECT_EQ(load_font(1, "Arial", 0), 0);
     EXPECT_EQ(load_font(1, "Arial", 200), 0);  // a signed byte: -56
     EXPECT_EQ(load_font(1, nullptr, 14), 0);
+    EXPECT_EQ(load_font(1, "", 14), 0);  // no family, not the default face
+    EXPECT_EQ(load_font(NEW_OBJECT, "", 14), 0);
     set_canvas_font(big);
     const int wide = text_width("ABU");
     set_canvas_font(arial14);
@@ -164,6 +168,62 @@ TEST_F(Text, TextLeftOfTheEdgeLinesUpWithTheSameTextFurtherRight) {
     const int w = text_width("Hi");
     EXPECT_EQ(draw_text(-200, 5, "Hi", 0x000000), -200 + w);
     for (int x = 0; x < 120; ++x) ASSERT_EQ(get_pixel(x, 15), WHITE);
+}
+
+// Positions anywhere in int range: text off the canvas draws nothing and reports its end,
+// saturated at the ends of int range; text partly on it shows the part a larger canvas would.
+TEST_F(Text, PositionsAnywhereInIntRangeAreClippedToTheCanvas) {
+    const int w = text_width("Hg"), h = text_height("Hg");
+    ASSERT_GT(w, 5);
+    ASSERT_GT(h, 5);
+    struct Off {
+        int x, y;
+        long long end;
+    };
+    const Off off[] = {
+        {INT_MIN, 10, static_cast<long long>(INT_MIN) + w},
+        {INT_MIN, INT_MIN, static_cast<long long>(INT_MIN) + w},
+        {INT_MAX, 10, INT_MAX},
+        {INT_MAX - 1, INT_MAX, INT_MAX},
+        {INT_MAX - w, 10, INT_MAX},
+        {INT_MAX - w - 1, 10, INT_MAX - 1},
+        {10, INT_MIN, 10 + w},
+        {10, INT_MAX, 10 + w},
+        {-w, 10, 0},
+        {200, 10, 200 + w},
+        {10, -h, 10 + w},
+        {10, 60, 10 + w},
+    };
+    for (const Off& c : off) {
+        start(200, 60);
+        EXPECT_EQ(draw_text(c.x, c.y, "Hg", 0x000000), c.end) << c.x << "," << c.y;
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x)
+                ASSERT_EQ(get_pixel(x, y), WHITE) << c.x << "," << c.y << " at " << x << "," << y;
+    }
+
+    // The reference: the whole text at (0, 0).
+    start(200, 60);
+    draw_text(0, 0, "Hg", 0x000000);
+    std::vector<uint32_t> whole;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) whole.push_back(get_pixel(x, y));
+    struct Part {
+        int x, y;
+    };
+    // Only a corner of the box on the canvas: top-left, bottom-right, and one row or column.
+    for (const Part& c : {Part{3 - w, 4 - h}, Part{197, 56}, Part{20, 1 - h}, Part{199, 20}}) {
+        start(200, 60);
+        EXPECT_EQ(draw_text(c.x, c.y, "Hg", 0x000000), c.x + w);
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x) {
+                const int tx = x - c.x, ty = y - c.y;
+                const bool inBox = tx >= 0 && tx < w && ty >= 0 && ty < h;
+                const uint32_t expected = inBox ? whole[static_cast<size_t>(ty * w + tx)] : WHITE;
+                ASSERT_EQ(get_pixel(x, y), expected)
+                    << c.x << "," << c.y << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(Text, TextTallerThanTheBitmapIsCutAtFiftyRows) {

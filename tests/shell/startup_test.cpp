@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <thread>
 
 #include "display/canvas.h"
+#include "display/image_codec.h"
 #include "display/text.h"
 #include "platform/events.h"
 #include "platform/video.h"
@@ -53,6 +55,35 @@ TEST(HudFont, IsArialAtThreePercentOfTheScreenHeight) {
         end_drawing();
         free_font(1);
     }
+}
+
+// Sprite files may be BMP or PNG: the start-up's codecs open both (the game's own balloon and
+// the display tests' BMP pictures) and write screenshots as PNG.
+TEST(ImageCodecs, StartUpOpensBmpAndPngSpritesAndWritesPng) {
+    init_image_decoding();
+    register_image_codecs();
+    const std::string source = SF_SOURCE_DIR;
+    for (const std::string& file :
+         {source + "/game/see/reddy2.png", source + "/tests/display/fixtures/picture24.bmp",
+          source + "/tests/display/fixtures/picture8rle.bmp"}) {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> data(std::istreambuf_iterator<char>(in), {});
+        ASSERT_FALSE(data.empty()) << file;
+        EXPECT_EQ(open_image_data(data.data(), data.size()), 1) << file;
+        EXPECT_GT(image_width(), 0) << file;
+        close_image();
+    }
+    char folder[] = "/tmp/sf-codecs-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string shot = std::string(folder) + "/shot.png";
+    const uint8_t pixels[4 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    EXPECT_EQ(save_image(shot.c_str(), pixels, PNG_FORMAT_TAG, 2, 2, 6, 24, 0, 7, 24), 1);
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<uint8_t> written(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(open_image_data(written.data(), written.size()), 1);
+    close_image();
+    std::remove(shot.c_str());
+    rmdir(folder);
 }
 
 class DataFolder : public ::testing::Test {
