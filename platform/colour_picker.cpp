@@ -183,6 +183,10 @@ public:
                     }
                     break;
                 case SDL_KEYUP:
+                    // Releases go back to the program, so that a key it saw held before the
+                    // picker took the keyboard (an arrow, Shift) does not stay held for it.
+                    foreign.push_back(e);
+                    break;
                 case SDL_TEXTINPUT:
                     break;
                 case SDL_MOUSEBUTTONDOWN:
@@ -342,6 +346,10 @@ bool pick_colour(const char* title, uint16_t* red, uint16_t* green, uint16_t* bl
     // and is current again afterwards.
     SDL_Window* glWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext glContext = SDL_GL_GetCurrentContext();
+    // The window that gets the keyboard back afterwards: without a window manager nobody else
+    // would give it back, and no key would reach the program any more.
+    SDL_Window* keyboardOwner = SDL_GetKeyboardFocus();
+    if (!keyboardOwner) keyboardOwner = glWindow;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     bool chosen = false;
@@ -360,6 +368,10 @@ bool pick_colour(const char* title, uint16_t* red, uint16_t* green, uint16_t* bl
         SDL_DestroyWindow(window);
     }
     if (glWindow && glContext) SDL_GL_MakeCurrent(glWindow, glContext);
+    if (keyboardOwner) {
+        SDL_RaiseWindow(keyboardOwner);
+        SDL_SetWindowInputFocus(keyboardOwner);
+    }
     // What belonged to other windows goes back to the queue for the program's own pump.
     for (SDL_Event& e : foreign) SDL_PushEvent(&e);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

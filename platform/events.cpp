@@ -6,6 +6,28 @@
 
 namespace {
 
+// The code each key went down with, so that its release gives the same code even when the
+// layout changed while it was held. -1 when the key is up.
+int16_t downCodes[SDL_NUM_SCANCODES];
+bool downCodesReady = false;
+
+int code_for(const SDL_KeyboardEvent& k) {
+    if (!downCodesReady) {
+        for (int16_t& code : downCodes) code = -1;
+        downCodesReady = true;
+    }
+    const int scancode = k.keysym.scancode;
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return -1;
+    if (k.type == SDL_KEYDOWN) {
+        downCodes[scancode] = int16_t(key_code_for_key(scancode, k.keysym.sym));
+        return downCodes[scancode];
+    }
+    const int code =
+        downCodes[scancode] >= 0 ? downCodes[scancode] : key_code_for_key(scancode, k.keysym.sym);
+    downCodes[scancode] = -1;
+    return code;
+}
+
 HostEvent translate_window_event(const SDL_WindowEvent& w) {
     HostEvent e;
     e.window = w.windowID;
@@ -51,7 +73,8 @@ HostEvent translate_key_event(const SDL_KeyboardEvent& k) {
         e.modifiers = modifier_mask_for_sdl(k.keysym.mod);
         return e;
     }
-    e.keyCode = key_code_for_scancode(k.keysym.scancode);
+    e.modifiers = modifier_mask_for_sdl(k.keysym.mod);
+    e.keyCode = code_for(k);
     if (e.keyCode >= 0)
         e.kind = k.type == SDL_KEYDOWN ? HostEventKind::KeyDown : HostEventKind::KeyUp;
     return e;

@@ -136,7 +136,38 @@ constexpr std::array<int16_t, SDL_NUM_SCANCODES> build_table() {
 
 constexpr std::array<int16_t, SDL_NUM_SCANCODES> CODES = build_table();
 
+// The letters read by their symbol, with their codes.
+constexpr struct {
+    SDL_Keycode symbol;
+    int code;
+} COMMAND_LETTERS[] = {{SDLK_c, 8},  {SDLK_f, 3},  {SDLK_i, 34}, {SDLK_m, 46},
+                       {SDLK_p, 35}, {SDLK_r, 15}, {SDLK_s, 1}};
+
+int command_letter_code(SDL_Keycode symbol) {
+    for (const auto& letter : COMMAND_LETTERS)
+        if (letter.symbol == symbol) return letter.code;
+    return -1;
+}
+
+// A symbol outside ASCII that is a character (not one of SDL's keys named by scancode): a key of
+// a layout without Latin letters, which keeps its place.
+bool non_latin_character(SDL_Keycode symbol) {
+    return symbol >= 0x80 && (symbol & SDLK_SCANCODE_MASK) == 0;
+}
+
 }  // namespace
+
+int key_code_for_key(int scancode, int32_t keycode) {
+    if (scancode_is_modifier(scancode)) return -1;
+    const int letter = command_letter_code(keycode);
+    if (letter >= 0) return letter;
+    const int placed = key_code_for_scancode(scancode);
+    // The US place of a command letter whose key shows something else in this layout.
+    for (const auto& command : COMMAND_LETTERS)
+        if (placed == command.code && keycode != SDLK_UNKNOWN && !non_latin_character(keycode))
+            return -1;
+    return placed;
+}
 
 int key_code_for_scancode(int scancode) {
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return -1;

@@ -48,10 +48,13 @@ void random_colour_key() {
     game.spaceWasDown = held;
 }
 
+// The picker starts from the colour the balloon shows; OK without a change leaves the balloon
+// as it was (the default balloon keeps its template's own colours).
 void colour_picker_key() {
     if (!key_released(KEY_C) || game.windowed != 1) return;
-    const int colour = colour_requester(game.balloonColour);
-    if (colour >= 0) recolour_balloon(colour);
+    const int shown = balloon_shown_colour();
+    const int colour = colour_requester(shown);
+    if (colour >= 0 && colour != shown) recolour_balloon(colour);
 }
 
 }  // namespace
@@ -60,12 +63,14 @@ void handle_keys() {
     handle_restart_key();
     if (key_released(KEY_S)) toggle_sound();
     if (key_released(KEY_M)) toggle_music();
-    if (key_down(KEY_SHIFT)) {
-        if (key_released(KEY_F))
-            quit_game(1);
-        else if (key_released(KEY_I))
-            toggle_immortality();
-    }
+    // F and I act only when let go while Shift is held; both releases are used up every frame,
+    // so a bare F or I is never kept for a later Shift press.
+    const int shiftF = key_released_with(KEY_F, KEY_SHIFT);
+    const int shiftI = key_released_with(KEY_I, KEY_SHIFT);
+    if (shiftF)
+        quit_game(1);
+    else if (shiftI)
+        toggle_immortality();
     random_colour_key();
     colour_picker_key();
     if (key_down(KEY_ESCAPE)) game.quitRequested = 1;

@@ -56,6 +56,10 @@ int balloon_shade(int colour) {
     return r | g << 8 | b << 16;
 }
 
+int balloon_shown_colour() {
+    return game.balloonColour >= 0 ? game.balloonColour : int(LIT_RED);
+}
+
 void recolour_balloon(int colour) {
     copy_sprite(TEMPLATE_SPRITE, BALLOON_SPRITE, SPRITE_TRANSFORMABLE);
     if (colour >= 0) {

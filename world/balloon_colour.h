@@ -7,6 +7,10 @@
 // The shade of a colour value (red low byte): each component x 7 / 8, truncated.
 int balloon_shade(int colour);
 
+// The colour the balloon is drawn in: its colour value, or the template's own lit red
+// (255, 0, 0) while it has none (a negative colour).
+int balloon_shown_colour();
+
 // Rebuilds sprite 0 from the template in `colour` (a colour value), or in the template's own
 // red for a negative colour, which leaves game.balloonColour as it is. Makes transformed sprite
 // 0 on the first call.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "tests/support/key_taps.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 #include "windows/windows.h"
@@ -26,8 +27,8 @@ protected:
         ASSERT_EQ(init_keyboard(), 1);
         ASSERT_EQ(examine_keyboard(), 1);
         ASSERT_NE(open_window(0, 0, 0, 200, 100, "keys", 0), 0);
-        std::string id = std::to_string(host_window_system_id(window_handle(0)));
-        ASSERT_EQ(xtest::status("xdotool windowfocus --sync " + id), 0);
+        window_ = host_window_system_id(window_handle(0));
+        ASSERT_EQ(xtest::status("xdotool windowfocus --sync " + std::to_string(window_)), 0);
         pump();
     }
     void TearDown() override {
@@ -35,15 +36,27 @@ protected:
         pump();
         end_windows();
     }
-    // One frame's pump: every pending event.
+    // One frame's input: every pending event, then the keyboard's view for the frame.
     static void pump() {
         while (poll_window_event() != EVENT_NONE) {
         }
+        examine_keyboard();
     }
-    // Sends the xdotool command and pumps until the condition holds.
+    // Sends the xdotool command and runs frames until the condition holds.
     static bool send(const std::string& xdotoolArgs, const std::function<bool()>& until) {
         if (xtest::status("xdotool " + xdotoolArgs) != 0) return false;
-        return xtest::pump_until([] { window_event(20); }, until);
+        return xtest::pump_until(
+            [] {
+                window_event(20);
+                pump();
+            },
+            until);
+    }
+    // Sends the xdotool command so that all its key events fall between two frames, then
+    // takes the next frame's view.
+    void tap_between_frames(const std::string& xdotoolArgs) {
+        ASSERT_TRUE(xtest::keys_between_frames(window_, xdotoolArgs)) << xdotoolArgs;
+        examine_keyboard();
     }
     static std::vector<int> held_keys() {
         std::vector<int> held;
@@ -51,6 +64,7 @@ protected:
             if (key_down(k)) held.push_back(k);
         return held;
     }
+    unsigned long window_ = 0;
 };
 
 TEST_F(Keyboard, KeysAreNumberedByTheirPlaceOnAUsBoard) {
@@ -95,20 +109,75 @@ TEST_F(Keyboard, AReleaseIsReportedOnceAfterTheKeyWasSeenHeld) {
     EXPECT_EQ(key_released(KEY_S), 0);
 }
 
-TEST_F(Keyboard, AKeyPressedAndReleasedBetweenTwoPumpsLeavesNoTrace) {
-    // Both events are sent before the game pumps again.
-    ASSERT_EQ(xtest::status("xdotool key s"), 0);
-    // Wait for the release to arrive, checking only between complete pumps.
-    bool sawHeld = false;
-    for (int i = 0; i < 50; ++i) {
-        window_event(20);
+TEST_F(Keyboard, ATapBetweenTwoFramesIsHeldForOneFrameAndReleasedAfter) {
+    struct Case {
+        const char* key;
+        int code;
+    };
+    for (const auto& [key, code] :
+         {Case{"s", KEY_S}, Case{"Escape", KEY_ESCAPE}, Case{"Left", KEY_LEFT}}) {
+        tap_between_frames(std::string("key ") + key);
+        EXPECT_EQ(held_keys(), std::vector<int>{code}) << key;
+        EXPECT_EQ(key_released(code), 0) << key;
         pump();
-        sawHeld |= key_down(KEY_S) == 1;
+        EXPECT_EQ(key_down(code), 0) << key;
+        EXPECT_EQ(key_released(code), 1) << key;
+        pump();
+        EXPECT_EQ(key_released(ANY_KEY), 0) << key;
     }
-    if (sawHeld) GTEST_SKIP() << "the press was pumped before its release arrived";
-    EXPECT_EQ(key_down(KEY_S), 0);
+    // Two taps of the same key between frames still read as one frame held.
+    tap_between_frames("key s key s");
+    EXPECT_EQ(key_down(KEY_S), 1);
     EXPECT_EQ(key_released(KEY_S), 0);
-    EXPECT_EQ(key_released(ANY_KEY), 0);
+    pump();
+    EXPECT_EQ(key_down(KEY_S), 0);
+    EXPECT_EQ(key_released(KEY_S), 1);
+    // A modifier tapped alone is seen too.
+    tap_between_frames("key shift");
+    EXPECT_EQ(held_keys(), std::vector<int>{KEY_SHIFT});
+    pump();
+    EXPECT_EQ(key_down(ANY_KEY), 0);
+}
+
+TEST_F(Keyboard, TheStateStaysStillWithinAFrame) {
+    ASSERT_TRUE(send("keydown s", [] { return key_down(KEY_S) == 1; }));
+    // The release is pumped, but this frame's view was taken before it.
+    ASSERT_TRUE(xtest::keys_between_frames(window_, "keyup s"));
+    EXPECT_EQ(key_down(KEY_S), 1);
+    EXPECT_EQ(key_released(KEY_S), 0);
+    examine_keyboard();
+    EXPECT_EQ(key_down(KEY_S), 0);
+    EXPECT_EQ(key_released(KEY_S), 1);
+}
+
+// A key let go while a modifier is held, and the same key let go after the modifier.
+TEST_F(Keyboard, AReleaseWithAModifierCountsOnlyWhenTheModifierWasHeldAtThatMoment) {
+    struct Case {
+        const char* sequence;  // all between two frames
+        int modifier;
+        int released;  // what key_released_with(F, modifier) says in the frame after
+    };
+    const Case cases[] = {
+        {"keydown shift keydown f keyup f keyup shift", KEY_SHIFT, 1},
+        {"keydown shift keydown f keyup shift keyup f", KEY_SHIFT, 0},
+        {"keydown f keyup f", KEY_SHIFT, 0},
+        {"keydown ctrl keydown f keyup f keyup ctrl", KEY_SHIFT, 0},
+        {"keydown ctrl keydown f keyup f keyup ctrl", KEY_CONTROL, 1},
+        {"keydown shift keydown f keyup f keyup shift", KEY_F, 0},  // F is no modifier
+    };
+    for (const Case& c : cases) {
+        tap_between_frames(c.sequence);
+        EXPECT_EQ(key_released_with(KEY_F, c.modifier), 0) << c.sequence << ": F still held";
+        pump();
+        EXPECT_EQ(key_released_with(KEY_F, c.modifier), c.released) << c.sequence;
+        // Used up either way: nothing is left for a later query, nor for a later Shift press.
+        EXPECT_EQ(key_released(KEY_F), 0) << c.sequence;
+        ASSERT_TRUE(send("keydown shift", [] { return key_down(KEY_SHIFT) == 1; }));
+        EXPECT_EQ(key_released_with(KEY_F, KEY_SHIFT), 0) << c.sequence;
+        ASSERT_TRUE(send("keyup shift", [] { return key_down(KEY_SHIFT) == 0; }));
+    }
+    EXPECT_EQ(key_released_with(ANY_KEY, KEY_SHIFT), 0);
+    EXPECT_EQ(key_released_with(300, KEY_SHIFT), 0);
 }
 
 TEST_F(Keyboard, AnyKeyUpdatesEveryFlagAndReinitialisingKeepsThem) {
@@ -140,6 +209,41 @@ TEST_F(Keyboard, LosingTheFocusReleasesHeldKeys) {
     ASSERT_TRUE(send("windowfocus --sync " + other, [] { return key_down(KEY_LEFT) == 0; }));
     EXPECT_EQ(key_released(KEY_LEFT), 1);
     EXPECT_EQ(key_released(KEY_LEFT), 0);
+}
+
+// The X server's own layout switched (this test's server is private), keys pressed by the
+// symbol they carry: the command letters follow the labels, the rest keeps its place.
+TEST_F(Keyboard, CommandLettersFollowTheLayout) {
+    struct Press {
+        const char* keysym;
+        int code;  // -1: the key gives no code in this layout
+    };
+    struct Layout {
+        const char* setxkbmap;
+        std::vector<Press> presses;
+    };
+    const std::vector<Press> letters = {{"m", KEY_M}, {"s", KEY_S}, {"r", KEY_R}, {"c", KEY_C},
+                                        {"f", KEY_F}, {"i", KEY_I}, {"p", 35}};
+    const Layout layouts[] = {
+        {"fr", {{"comma", -1}, {"a", 12}, {"q", 0}, {"Left", KEY_LEFT}, {"space", KEY_SPACE}}},
+        {"de", {{"z", 16}, {"y", 6}, {"Escape", KEY_ESCAPE}, {"Up", KEY_UP}}},
+        {"us -variant dvorak",
+         {{"o", -1}, {"u", -1}, {"y", 17}, {"semicolon", 6}, {"Down", KEY_DOWN}}},
+    };
+    for (const Layout& layout : layouts) {
+        ASSERT_EQ(xtest::status(std::string("setxkbmap ") + layout.setxkbmap), 0)
+            << layout.setxkbmap;
+        std::vector<Press> presses = letters;
+        presses.insert(presses.end(), layout.presses.begin(), layout.presses.end());
+        for (const Press& p : presses) {
+            tap_between_frames(std::string("key ") + p.keysym);
+            const std::vector<int> expected =
+                p.code < 0 ? std::vector<int>{} : std::vector<int>{p.code};
+            EXPECT_EQ(held_keys(), expected) << layout.setxkbmap << ": " << p.keysym;
+            pump();
+        }
+    }
+    ASSERT_EQ(xtest::status("setxkbmap us"), 0);
 }
 
 TEST_F(Keyboard, NumbersOutsideTheTableAreNeverHeld) {

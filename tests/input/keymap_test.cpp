@@ -54,4 +54,35 @@ TEST(KeyMap, NoTwoMainKeysShareACodeAndModifiersHaveNone) {
     for (int outside : {-1, 0, 100000}) EXPECT_EQ(key_code_for_scancode(outside), -1);
 }
 
+// The command letters follow the symbol on the key; everything else keeps its place.
+TEST(KeyMap, CommandLettersBySymbolOtherKeysByPlace) {
+    struct Case {
+        int scancode;
+        int32_t symbol;  // SDL keycode: letters and punctuation are their ASCII character
+        int code;
+    };
+    const int semicolon = 51, comma = 54, left = 80, escape = 41;
+    const Case cases[] = {
+        {letter_scancode('m'), 'm', 46},    // US board
+        {semicolon, 'm', 46},               // AZERTY: M sits where US has ";"
+        {letter_scancode('m'), ',', -1},    // AZERTY: "," at the US M place is no M
+        {comma, ';', 43},                   // AZERTY: ";" keeps the place of US ","
+        {letter_scancode('q'), 'a', 12},    // AZERTY: A is no command letter, kept by place
+        {letter_scancode('o'), 'r', 15},    // Dvorak R
+        {letter_scancode('s'), 'o', -1},    // Dvorak O at the US S place
+        {letter_scancode('y'), 'z', 16},    // QWERTZ: Z by place
+        {letter_scancode('p'), 'p', 35},    // P, which pauses
+        {letter_scancode('m'), 0x44C, 46},  // Cyrillic soft sign: no Latin letters, by place
+        {letter_scancode('s'), 0x3C3, 1},   // Greek sigma
+        {letter_scancode('c'), 0, 8},       // no symbol known: by place
+        {left, 0x40000050, 123},            // arrows are named by their scancode
+        {escape, 27, 53},
+        {225, 0x400000E1, -1},           // left Shift: a modifier, never a key code
+        {letter_scancode('r'), 'f', 3},  // a remapped key gives its symbol's letter
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(key_code_for_key(c.scancode, c.symbol), c.code)
+            << "scancode " << c.scancode << " symbol " << c.symbol;
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "shell/settings.h"
 #include "tests/shell/quit_keys_fixture.h"
 #include "tests/shell/world_fixture.h"
+#include "tests/support/key_taps.h"
 #include "windows/windows.h"
 
 namespace {
@@ -44,10 +45,11 @@ protected:
         RealWorld::TearDown();
     }
 
-    // One frame's part that matters here: every pending event, then the keys.
+    // One frame's part that matters here: every pending event, the keyboard's view, the keys.
     static void frame() {
         while (poll_window_event() != EVENT_NONE) {
         }
+        examine_keyboard();
         game.now += 16;
         handle_keys();
     }
@@ -139,6 +141,71 @@ TEST_F(ToggleKeys, ShiftIToggleImmortalityAndIAloneDoesNot) {
     tap("i", KEY_I, true);
     EXPECT_EQ(game.immortal, 0);
     EXPECT_EQ(game.messageText, "Immortality OFF");
+}
+
+TEST_F(ToggleKeys, ShiftLetGoBeforeILeavesImmortalityAndNothingForALaterShift) {
+    xdo::run("xdotool keydown shift keydown i");
+    ASSERT_TRUE(frames_until([] { return key_down(KEY_I) == 1 && key_down(KEY_SHIFT) == 1; }));
+    xdo::run("xdotool keyup shift");
+    ASSERT_TRUE(frames_until([] { return key_down(KEY_SHIFT) == 0; }));
+    xdo::run("xdotool keyup i");
+    ASSERT_TRUE(frames_until([] { return key_down(KEY_I) == 0; }));
+    frames(2);
+    EXPECT_EQ(game.immortal, 0);
+    // A bare Shift press later finds no I release kept for it.
+    tap("shift", KEY_SHIFT);
+    frames(2);
+    EXPECT_EQ(game.immortal, 0);
+    EXPECT_EQ(game.messageText, "");
+}
+
+// Keys delivered faster than frames, as remote desktops and on-screen keyboards do.
+TEST_F(ToggleKeys, TapsBetweenTwoFramesAreNotLost) {
+    ASSERT_TRUE(xtest::keys_between_frames(window_, "keydown shift keydown i keyup i keyup shift"));
+    frames(2);
+    EXPECT_EQ(game.immortal, 1);
+    ASSERT_TRUE(xtest::keys_between_frames(window_, "key m"));
+    frames(2);
+    EXPECT_EQ(game.musicOn, 0);
+    EXPECT_EQ(game.quitRequested, 0);
+    ASSERT_TRUE(xtest::keys_between_frames(window_, "key Escape"));
+    frame();
+    EXPECT_EQ(game.quitRequested, 1);
+}
+
+// The picker on the default balloon: it starts at the balloon's red, gives back the keyboard
+// and the release of an arrow held when it opened.
+TEST_F(ToggleKeys, ThePickerStartsAtTheBalloonsRedAndHandsTheKeyboardBack) {
+    game.balloonColour = -1;
+    xdo::run("xdotool keydown Left");
+    ASSERT_TRUE(frames_until([] { return key_down(KEY_LEFT) == 1; }));
+    EXPECT_EQ(key_released(KEY_LEFT), 0);
+
+    xdo::Image shown;
+    std::thread person([&] {
+        const unsigned long picker = xdo::wait_window("Choose a colour");
+        ASSERT_NE(picker, 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        shown = xdo::capture(picker);
+        xdo::run("xdotool keyup Left");  // let go while the picker has the keyboard
+        EXPECT_TRUE(xdo::keys_until_closed(picker, "Return"));
+    });
+    tap("c", KEY_C);  // the picker runs within the frame that sees C released
+    person.join();
+
+    using namespace picker_layout;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, OLD_Y + 5, 255, 0, 0)) << "start swatch";
+    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, NEW_Y + 5, 255, 0, 0)) << "picked swatch";
+    EXPECT_EQ(game.balloonColour, -1) << "OK on the untouched picker keeps the default balloon";
+
+    frames(2);
+    EXPECT_EQ(key_down(KEY_LEFT), 0) << "the arrow stayed held after the picker";
+    EXPECT_EQ(key_released(KEY_LEFT), 1);
+    // No one focuses the window again (this server has no window manager): keys still arrive.
+    xdo::run("xdotool keydown Escape");
+    EXPECT_TRUE(frames_until([] { return game.quitRequested == 1; }));
+    xdo::run("xdotool keyup Escape");
 }
 
 TEST_F(ToggleKeys, SpaceGivesOneColourPerPressAndNoneInGameOver) {
@@ -259,6 +326,44 @@ TEST_F(GameKeys, ThePickerRecoloursTheBalloonAndTheColourIsStored) {
     press(window, "Escape");
     EXPECT_EQ(wait_child_exit(), 0);
     EXPECT_EQ(read_text(settings()), "0.0 ABU\n" + check_line("0.0") + "\n0000FF\n");
+}
+
+TEST_F(GameKeys, ThePickerStartsAtTheDefaultRedAndTheGameHasTheKeyboardAfterIt) {
+    const std::string stored = "0.0 ABU\n" + check_line("0.0") + "\n";
+    write_text(settings(), stored);
+    launch({});
+    const unsigned long window = wait_game_window(true);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_frames(window));
+    EXPECT_GT(balloon_pixels(window, 255, 0, 0), 100) << "the default balloon is red";
+
+    press(window, "c");
+    const unsigned long picker = xdo::wait_window("Choose a colour");
+    ASSERT_NE(picker, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    using namespace picker_layout;
+    const xdo::Image shown = xdo::capture(picker);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, OLD_Y + 5, 255, 0, 0)) << "not the balloon's red";
+    // Answered without focusing any window (the picker takes the keyboard itself), the pointer
+    // away from the game window: nothing but the game can give its window the keyboard back.
+    for (int i = 0; i < 10 && xdo::viewable(picker); ++i) {
+        xdo::run("xdotool mousemove 1020 760 key Return");
+        for (int j = 0; j < 10 && xdo::viewable(picker); ++j)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(xdo::viewable(picker));
+
+    // There is no window manager either: a plain tap of Escape ends the game. Tried a few
+    // times, for the moment between the picker's window going and the game taking the keyboard
+    // back.
+    int code = -1;
+    for (int attempt = 0; attempt < 5 && code < 0; ++attempt) {
+        xdo::run("xdotool key Escape");
+        code = wait_child_exit(2);
+    }
+    EXPECT_EQ(code, 0) << "the keys no longer reach the game after the picker";
+    EXPECT_EQ(read_text(settings()), stored) << "OK on the untouched picker kept the default";
 }
 
 TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
