@@ -1,10 +1,9 @@
 #include "audio/audio_startup.h"
 
-#include <sys/stat.h>
-
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
 #include "audio/sound.h"
+#include "system/files.h"
 
 namespace {
 
@@ -13,8 +12,7 @@ constexpr const char* THEME_PATH = "./hearm/theme.ogg";
 
 // A file with at least one byte; a folder of that name is no music, whatever its size.
 bool has_content(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && !S_ISDIR(info.st_mode) && info.st_size > 0;
+    return file_size(path) > 0;
 }
 
 }  // namespace

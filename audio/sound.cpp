@@ -1,7 +1,5 @@
 #include "audio/sound.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "audio/mixer.h"
 #include "audio/music_stream.h"
 #include "audio/sound_decoder.h"
+#include "system/files.h"
 
 namespace {
 
@@ -128,15 +127,13 @@ int load_sound(ObjectId number, const char* path, int flags) {
         return store_sound(number, std::move(ring), STREAM_RING_BYTES, decoder);
     }
 
+    // Only a file with content is read: a folder, a missing file, an empty one and a device
+    // or pipe (which report no size) are refused before they are opened.
+    const int64_t length = file_size(path);
+    if (length <= 0 || length > INT32_MAX) return 0;
     FILE* file = std::fopen(path, "rb");
     if (!file) return 0;
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-        info.st_size > INT32_MAX) {
-        std::fclose(file);
-        return 0;
-    }
-    size_t size = size_t(info.st_size);
+    size_t size = size_t(length);
     Block block(static_cast<uint8_t*>(std::malloc(size)));
     bool complete = block && std::fread(block.get(), 1, size, file) == size;
     std::fclose(file);

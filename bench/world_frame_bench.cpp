@@ -22,15 +22,11 @@
 #include "shell/level.h"
 #include "system/random.h"
 #include "windows/windows.h"
-#include "world/balloon.h"
 #include "world/balloon_colour.h"
-#include "world/camera.h"
-#include "world/collisions.h"
 #include "world/game_state.h"
 #include "world/kind_tables.h"
-#include "world/objects_update.h"
-#include "world/shots.h"
 #include "world/world_drawing.h"
+#include "world/world_frame.h"
 
 namespace {
 
@@ -105,18 +101,12 @@ void start_world(bool withScreen) {
     std::filesystem::current_path(back);
 }
 
-// Frame phases 3 to 9 without the input devices (no key is held); the touch consequence of
-// phase 10 is left out.
+// The world's steps of one frame, 16 ms after the last, no key held; the touch consequences
+// that follow them in the game are left out.
 void world_update() {
-    update_intro_or_steering();
-    update_camera();
-    update_balloon_pose();
-    update_shots();
-    shorten_string();
-    update_string();
-    game.now += 16;
-    game.beatPhase = static_cast<float>(game.now % 500) / 500;
-    update_world_objects();
+    FrameInput input{};
+    input.now = game.now + 16;
+    update_world(input);
 }
 
 void draw_frame() {

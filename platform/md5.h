@@ -1,7 +1,10 @@
-// MD5 digests (through libmd) as 32 lower-case hexadecimal characters.
+// MD5 digests through libmd.
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <string_view>
 
-std::string md5_hex(std::string_view bytes);
+inline constexpr int MD5_BYTES = 16;
+
+// The 16-byte MD5 digest of the bytes.
+void md5_digest(std::string_view bytes, uint8_t (&digest)[MD5_BYTES]);

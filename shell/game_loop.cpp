@@ -8,57 +8,24 @@
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "platform/quit_signals.h"
+#include "shell/frame_input.h"
 #include "shell/game_over.h"
 #include "shell/hud.h"
 #include "shell/keys.h"
 #include "shell/level.h"
 #include "shell/messages.h"
 #include "system/clock.h"
-#include "system/random.h"
 #include "windows/windows.h"
-#include "world/balloon.h"
-#include "world/camera.h"
 #include "world/collisions.h"
 #include "world/game_state.h"
-#include "world/objects_update.h"
-#include "world/shots.h"
-#include "world/weapons.h"
 #include "world/world_drawing.h"
-
-namespace {
-
-constexpr int BEAT_MS = 500;
-
-// Three draws of random(1), again while all three are 0: one of seven pale colours, each
-// component 205 or 255, never all 205.
-void choose_sky_tints() {
-    int a, b, c;
-    do {
-        a = random_int(1);
-        b = random_int(1);
-        c = random_int(1);
-    } while (a == 0 && b == 0 && c == 0);
-    game.skyTint1 = a * 50 + 205;
-    game.skyTint2 = b * 50 + 205;
-    game.skyTint3 = c * 50 + 205;
-}
-
-}  // namespace
+#include "world/world_frame.h"
 
 void pump_window_events() {
     // Only the close box ends the game here; menu commands, the desktop's quit request among
     // them, are left unanswered (Escape, the close box and Shift+F are the ways out).
     for (int code; (code = poll_window_event()) != EVENT_NONE;)
         if (code == EVENT_CLOSE_BOX) game.quitRequested = 1;
-}
-
-void update_clock_and_beat() {
-    game.now = elapsed_ms();
-    int t = (game.now - game.musicStartTime) % BEAT_MS;
-    if (t < 0) t += BEAT_MS;
-    float oldPhase = game.beatPhase;
-    game.beatPhase = float(t) / float(BEAT_MS);
-    if (game.intro == 0 && game.beatPhase < oldPhase) choose_sky_tints();
 }
 
 int sky_colour() {
@@ -69,45 +36,26 @@ int sky_colour() {
            int(std::rint(float(game.skyTint3) * b)) * 65536;
 }
 
+void update_frame(const FrameInput& input) {
+    update_world(input);
+    // A touch has its consequences once per frame, however many objects were touched; the
+    // run ends when health runs out.
+    if (apply_touch()) enter_game_over();
+    update_retry_prompt();
+    if (game.gameOver == 0) update_distance();
+}
+
 void run_frame() {
     // 1. Window events (a full screen has none of its own).
     if (game.windowed) pump_window_events();
 
-    // 2. Input.
+    // 2. Input, read once for the whole frame.
     examine_keyboard();
     if (game.joystickCount != 0) read_joystick(0);
+    const FrameInput input = read_frame_input();
 
-    // 3. The intro, or steering and moving the balloon.
-    update_intro_or_steering();
-
-    // 4. Camera; the world grows when it passes the spawn mark.
-    update_camera();
-
-    // 5. Balloon tilt, wobble and world position.
-    update_balloon_pose();
-
-    // 6. Firing, only while playing.
-    if (game.intro == 0 && game.gameOver == 0) update_firing();
-
-    // 7. Shots fly and hit; the string follows the balloon and loses its points after a hit.
-    update_shots();
-    update_string();
-    shorten_string();
-
-    // 8. Clock and beat.
-    update_clock_and_beat();
-
-    // 9. World objects: activation, movement, animation, pickups and touching.
-    update_world_objects();
-
-    // 10. The consequences of a touch; the run ends when health runs out.
-    if (apply_touch()) enter_game_over();
-
-    // 11. The retry prompt after the game is over.
-    update_retry_prompt();
-
-    // 12. Distance and record.
-    if (game.gameOver == 0) update_distance();
+    // 3. to 12. The world's steps and what follows from them.
+    update_frame(input);
 
     // 13. Sky.
     clear_screen(sky_colour());

@@ -3,17 +3,20 @@
 // read the clock, once per frame.
 #pragma once
 
+#include "world/world_frame.h"
+
 // Runs frames until game.quitRequested is set or a termination signal arrived.
 void run_frame_loop();
 
 // One frame.
 void run_frame();
 
+// The frame's updates, without devices or drawing: the world's steps, the consequences of a
+// touch (game over when health runs out), the retry prompt and the distance and record.
+void update_frame(const FrameInput& input);
+
 // Phases that other phases and tests use on their own.
 // Window events until none is left; the close box sets game.quitRequested.
 void pump_window_events();
-// Reads the clock into game.now and moves the beat; a new beat after the intro picks new sky
-// tints.
-void update_clock_and_beat();
 // The sky colour of this frame: white during the intro, else the tints dimmed within the beat.
 int sky_colour();

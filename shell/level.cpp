@@ -115,28 +115,6 @@ void start_run() {
     game.fireDown = 1;
 }
 
-void update_intro_or_steering() {
-    if (game.intro == 1) {
-        game.balloonX = 690 - game.cameraX;
-        if (game.balloonX <= 320) {
-            game.intro = 0;
-            if (game.audioAvailable == 1) {
-                play_sound(0);
-                game.musicStartTime = game.now;
-            }
-            play_if_sound_on(game.sndWind);
-        }
-        return;
-    }
-    if (game.now - game.musicStartTime > game.musicLength && game.gameOver == 0 &&
-        game.audioAvailable == 1) {
-        play_sound(0);
-        game.musicStartTime = game.now;
-    }
-    if (game.gameOver == 0) steer_balloon();
-    move_balloon();
-}
-
 float backdrop_screen_x(float x, float depth) {
     return game.screenWidth / 2.0f + (x - game.cameraX) * 640 / depth;
 }

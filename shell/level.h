@@ -10,12 +10,6 @@ void load_level();
 // and spacing, world objects back to their places, the spawn threshold, the run clock.
 void start_run();
 
-// Frame phase 3. During the intro the balloon hangs at world x 690 while the view scrolls
-// toward it; once it reaches the middle of the view the run is on (music and "wind" start).
-// Otherwise: the music loops while playing, the player steers (not in game over) and the
-// balloon moves.
-void update_intro_or_steering();
-
 // Recolours and respaces the backdrop blocks from p = 0 (widths, heights, depths stay).
 void respace_backdrop();
 

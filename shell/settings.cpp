@@ -1,13 +1,8 @@
 #include "shell/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <string>
 
-#include "platform/md5.h"
+#include "system/checksum.h"
 #include "system/clock.h"
 #include "system/files.h"
 #include "system/random.h"
@@ -33,27 +28,6 @@ std::string colour_text(int32_t colour) {
     std::string hex = format_hex(swap_outer_bytes(colour));
     if (hex.size() < 6) hex.insert(0, 6 - hex.size(), '0');
     return hex;
-}
-
-// Writes the whole text to path and makes sure it reached the disk. On any failure the
-// partial file is removed.
-bool write_complete_file(const char* path, const std::string& text) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (!ok) std::remove(path);
-    return ok;
 }
 
 }  // namespace
@@ -92,12 +66,7 @@ int write_settings() {
     std::string text = number + " ABU\n" + check_line(number) + "\n";
     if (game.balloonColour >= 0) text += colour_text(game.balloonColour) + "\n";
 
-    if (!write_complete_file(SETTINGS_NEW_FILE, text)) return 0;
-    if (std::rename(SETTINGS_NEW_FILE, SETTINGS_FILE) != 0) {
-        std::remove(SETTINGS_NEW_FILE);
-        return 0;
-    }
-    return 1;
+    return replace_file(SETTINGS_FILE, SETTINGS_NEW_FILE, text);
 }
 
 bool settings_were_read() {

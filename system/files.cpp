@@ -1,8 +1,10 @@
 #include "system/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +187,26 @@ std::string read_line(ObjectId number) {
 
 int create_directory(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 ? 1 : 0;
+}
+
+int replace_file(const std::string& path, const std::string& temporaryPath, std::string_view text) {
+    const int fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && std::rename(temporaryPath.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) std::remove(temporaryPath.c_str());
+    return ok ? 1 : 0;
 }
 
 int64_t file_size(const std::string& path) {

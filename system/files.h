@@ -34,6 +34,12 @@ int write_line(ObjectId number, std::string_view text);
 // The next line without its line end; empty at the end of the file or without a file.
 std::string read_line(ObjectId number);
 
+// Replaces the file at path with the text as one step: the text goes to temporaryPath, which is
+// made to reach the disk and then renamed over path, so a crash or a full disk at any moment
+// leaves either the old file or the new one complete, never a part. On any failure the
+// temporary file is removed, path stays as it was and the result is 0; 1 on success.
+int replace_file(const std::string& path, const std::string& temporaryPath, std::string_view text);
+
 // 1 if the directory was made (owner-only access), 0 otherwise, also when it exists already.
 int create_directory(const std::string& path);
 // Size in bytes; -1 when the path does not exist or cannot be examined; -2 for a directory.

@@ -4,8 +4,6 @@
 #include <numbers>
 
 #include "display/sprite.h"
-#include "input/joystick.h"
-#include "input/keyboard.h"
 #include "system/random.h"
 #include "world/game_state.h"
 
@@ -14,32 +12,6 @@ namespace {
 constexpr int DOUBLE_TAP_MS = 300;
 
 }  // namespace
-
-SteeringInput read_steering_input() {
-    SteeringInput in{};
-    in.left = key_down(KEY_LEFT);
-    in.right = key_down(KEY_RIGHT);
-    if (game.joystickCount != 0) {
-        if (joystick_x(0) == -1) {
-            in.left = true;
-        } else if (joystick_x(0) == 1) {
-            in.right = true;
-        }
-    }
-    in.horizontalReleased = key_released(KEY_LEFT) || key_released(KEY_RIGHT);
-
-    in.up = key_down(KEY_UP);
-    in.down = key_down(KEY_DOWN);
-    if (game.joystickCount != 0) {
-        if (joystick_y(0) == -1) {
-            in.up = true;
-        } else if (joystick_y(0) == 1) {
-            in.down = true;
-        }
-    }
-    in.verticalReleased = key_released(KEY_UP) || key_released(KEY_DOWN);
-    return in;
-}
 
 void steer_balloon(const SteeringInput& in) {
     if (in.left || in.right) {
@@ -67,10 +39,6 @@ void steer_balloon(const SteeringInput& in) {
         game.verticalBoost = 1;
     }
     if (in.verticalReleased) game.lastVerticalRelease = game.now;
-}
-
-void steer_balloon() {
-    steer_balloon(read_steering_input());
 }
 
 void move_balloon() {

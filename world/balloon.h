@@ -9,13 +9,8 @@ struct SteeringInput {
     bool horizontalReleased = false, verticalReleased = false;
 };
 
-// Reads the arrow keys (and game pad 0 when one was found) into a SteeringInput. The release
-// tests ask Left before Right and Up before Down, the second only when the first is false.
-SteeringInput read_steering_input();
-
 // Changes the velocities from the input; the double tap within 300 ms of a release boosts.
 void steer_balloon(const SteeringInput& input);
-void steer_balloon();  // with read_steering_input()
 
 // Horizontal speed limit, movement, wobble phase and position limits.
 void move_balloon();

@@ -3,18 +3,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "input/joystick.h"
-#include "input/keyboard.h"
 #include "system/random.h"
 #include "system/text.h"
 #include "world/game_state.h"
 #include "world/objects_update.h"
-
-bool read_fire_input() {
-    if (key_down(KEY_CONTROL)) return true;
-    if (game.joystickCount != 0) return joystick_button(0, 1) == 1 || joystick_button(0, 2) == 1;
-    return false;
-}
 
 void update_firing(bool fireHeld) {
     game.fireWasDown = game.fireDown;
@@ -26,10 +18,6 @@ void update_firing(bool fireHeld) {
                           ? w->repeatInterval != 0 && sinceLastShot > w->repeatInterval
                           : sinceLastShot > w->pressInterval;
     if (fire) fire_shot();
-}
-
-void update_firing() {
-    update_firing(read_fire_input());
 }
 
 void fire_shot() {

@@ -7,13 +7,9 @@
 
 #include "world/world_types.h"
 
-// Fire control of this frame: Control, or button 1 or 2 of game pad 0 when one was found.
-bool read_fire_input();
-
 // One frame of the firing rule with the given state of the fire control. Call only while
 // neither the intro nor the game-over state is on.
 void update_firing(bool fireHeld);
-void update_firing();  // with read_fire_input()
 
 // Adds one shot of the held weapon and pays for it (recoil, sound, ammunition).
 void fire_shot();

@@ -3,46 +3,27 @@
 // and firing: runs end, restart, and the rules' bookkeeping holds in every frame.
 #include "shell/game_over.h"
 
-#include "shell/hud.h"
+#include "shell/game_loop.h"
+#include "shell/messages.h"
 #include "tests/shell/world_fixture.h"
-#include "world/balloon.h"
-#include "world/camera.h"
-#include "world/collisions.h"
-#include "world/objects_update.h"
-#include "world/shots.h"
-#include "world/weapons.h"
 
 namespace {
 
 class Runs : public RealWorld {
 protected:
-    // One frame of the loop's update phases, with this frame's input drawn at random.
+    // One frame of the loop's updates, with this frame's input drawn at random.
     static void frame(bool fire) {
-        if (game.intro == 1) {
-            update_intro_or_steering();
-        } else {
-            if (game.gameOver == 0) {
-                SteeringInput in{};
-                const int h = random_int(2), v = random_int(3);
-                in.left = h == 0;
-                in.right = h == 2;
-                in.up = v == 0;
-                in.down = v == 1;
-                steer_balloon(in);
-            }
-            move_balloon();
+        FrameInput in{};
+        if (balloon_is_steered()) {
+            const int h = random_int(2), v = random_int(3);
+            in.steering.left = h == 0;
+            in.steering.right = h == 2;
+            in.steering.up = v == 0;
+            in.steering.down = v == 1;
         }
-        update_camera();
-        update_balloon_pose();
-        if (game.intro == 0 && game.gameOver == 0) update_firing(fire);
-        update_shots();
-        update_string();
-        shorten_string();
-        game.now += 16;
-        update_world_objects();
-        if (apply_touch()) enter_game_over();
-        update_retry_prompt();
-        if (game.gameOver == 0) update_distance();
+        in.fire = fire;
+        in.now = game.now + 16;
+        update_frame(in);
         draw_message();
     }
 };

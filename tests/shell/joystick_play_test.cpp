@@ -4,7 +4,7 @@
 
 #include "input/joystick.h"
 #include "platform/joystick.h"
-#include "shell/level.h"
+#include "shell/frame_input.h"
 #include "tests/shell/world_fixture.h"
 #include "world/weapons.h"
 
@@ -39,7 +39,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             game.now += 16;
             read_joystick(0);  // phase 2, as the frame loop does with a pad
-            update_intro_or_steering();
+            update_intro_or_steering(read_frame_input().steering);
         }
     }
 
@@ -75,25 +75,25 @@ TEST_F(PadInARun, ButtonsOneAndTwoFire) {
 
     hid_set_virtual_button(pad_, 0, 1);  // button 1
     frames(1);
-    update_firing();
+    update_firing(read_frame_input().fire);
     EXPECT_EQ(game.shots.count(), 1);
 
     hid_set_virtual_button(pad_, 0, 0);
     frames(1);
-    update_firing();
+    update_firing(read_frame_input().fire);
     EXPECT_EQ(game.shots.count(), 1);
 
     hid_set_virtual_button(pad_, 1, 1);  // button 2
     frames(1);
-    update_firing();
+    update_firing(read_frame_input().fire);
     EXPECT_EQ(game.shots.count(), 2);
 
     hid_set_virtual_button(pad_, 1, 0);
     hid_set_virtual_button(pad_, 2, 1);  // button 3 does not fire
     frames(1);
-    update_firing();
+    update_firing(read_frame_input().fire);
     frames(1);
-    update_firing();
+    update_firing(read_frame_input().fire);
     EXPECT_EQ(game.shots.count(), 2);
 }
 

@@ -10,6 +10,7 @@
 #include "world/balloon.h"
 #include "world/camera.h"
 #include "world/game_state.h"
+#include "world/world_frame.h"
 #include "world_fixture.h"
 
 namespace {
@@ -175,13 +176,12 @@ TEST_F(Level, CameraPassingTheMarkExtendsTheWorldOnce) {
     EXPECT_EQ(game.worldObjects.count(), count);
 }
 
-// The first frames of a run as the loop runs them: intro, camera, balloon pose.
+// The first frames of a run as the loop runs them, 10 ms apart, no key held.
 void intro_frames(int count) {
     for (int i = 0; i < count; ++i) {
-        update_intro_or_steering();
-        update_camera();
-        update_balloon_pose();
-        game.now += 10;
+        FrameInput input{};
+        input.now = game.now + 10;
+        update_world(input);
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(Level, GameOverBalloonDriftsWithoutSteering) {
     game.gameOver = 1;
     game.balloonX = 300;
     game.balloonVX = 2;
-    update_intro_or_steering();
+    update_intro_or_steering({});
     EXPECT_EQ(game.balloonVX, 2);  // no damping without steering
     EXPECT_EQ(game.balloonX, 302);
 }

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/md5.h"
+#include "system/checksum.h"
 #include "system/files.h"
 #include "system/random.h"
 #include "world/game_state.h"

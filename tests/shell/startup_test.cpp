@@ -24,6 +24,7 @@
 #include "tests/support/x_session.h"
 #include "windows/windows.h"
 #include "world/game_state.h"
+#include "world/world_frame.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST(Sky, ANewBeatAfterTheIntroPicksOneOfSevenPaleColours) {
     game.intro = 1;
     game.beatPhase = 0.99f;
     game.musicStartTime = elapsed_ms();
-    update_clock_and_beat();
+    update_clock_and_beat(elapsed_ms());
     EXPECT_LT(game.beatPhase, 0.99f);
     EXPECT_EQ(game.skyTint1 + game.skyTint2 + game.skyTint3, 765);
 
@@ -193,7 +194,7 @@ TEST(Sky, ANewBeatAfterTheIntroPicksOneOfSevenPaleColours) {
     for (int i = 0; i < 200; ++i) {
         game.beatPhase = 0.99f;  // the clock is at the start of a beat: a new one began
         game.musicStartTime = elapsed_ms();
-        update_clock_and_beat();
+        update_clock_and_beat(elapsed_ms());
         int tints[3] = {game.skyTint1, game.skyTint2, game.skyTint3};
         int pattern = 0;
         for (int k = 0; k < 3; ++k) {
@@ -209,7 +210,7 @@ TEST(Sky, ANewBeatAfterTheIntroPicksOneOfSevenPaleColours) {
     game.musicStartTime = elapsed_ms() - 100;
     game.beatPhase = 0.0f;
     int before = game.skyTint1 + game.skyTint2 * 256 + game.skyTint3 * 65536;
-    update_clock_and_beat();
+    update_clock_and_beat(elapsed_ms());
     EXPECT_GE(game.beatPhase, 0.2f);
     EXPECT_LT(game.beatPhase, 1.0f);
     EXPECT_EQ(game.skyTint1 + game.skyTint2 * 256 + game.skyTint3 * 65536, before);

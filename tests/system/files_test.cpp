@@ -190,4 +190,40 @@ TEST_F(Files, PathServices) {
     EXPECT_EQ(path_part("/"), "/");
 }
 
+TEST_F(Files, ReplacingAFileWritesTheWholeTextUnderItsName) {
+    const std::string path = put("saved", "old contents\n");
+    const std::string temporary = dir + "/saved.new";
+    EXPECT_EQ(replace_file(path, temporary, "new\ncontents\n"), 1);
+    EXPECT_EQ(contents(path), "new\ncontents\n");
+    EXPECT_EQ(file_size(temporary), -1) << "the temporary name is gone after the rename";
+
+    const std::string big(1 << 20, 'x');  // more than one write call may take
+    EXPECT_EQ(replace_file(path, temporary, big), 1);
+    EXPECT_EQ(contents(path), big);
+    EXPECT_EQ(replace_file(path, temporary, ""), 1);
+    EXPECT_EQ(file_size(path), 0);
+}
+
+TEST_F(Files, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string path = put("saved", "old\n");
+    const std::string folder = dir + "/folder";
+    ASSERT_EQ(create_directory(folder), 1);
+    ASSERT_EQ(create_directory(folder + "/inside"), 1);
+    struct Case {
+        const char* what;
+        std::string path, temporary, keeps;
+    } cases[] = {
+        {"the temporary file cannot be made", path, dir + "/missing/saved.new", "old\n"},
+        // The rename fails: a folder that is not empty cannot be replaced by a file.
+        {"the name is a folder", folder, dir + "/folder.new", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(replace_file(c.path, c.temporary, "new\n"), 0) << c.what;
+        EXPECT_EQ(file_size(c.temporary), -1) << c.what;
+    }
+    EXPECT_EQ(contents(path), "old\n");
+    EXPECT_EQ(file_size(folder), -2);
+    EXPECT_EQ(file_size(folder + "/inside"), -2);
+}
+
 }  // namespace
