@@ -46,11 +46,12 @@ int open_window_screen(uint32_t window, int x, int y, int width, int height, int
     return create_context(window, x, bottom, width, height, false) ? 1 : 0;
 }
 
-int open_full_screen(int width, int height, int depth, const std::string&) {
-    close_screen();
+int open_full_screen(int width, int height, int depth, const std::string& title) {
+    // A request the display cannot take leaves the open screen and its sprites as they are.
     DisplayMode mode;
-    if (!find_display_mode(width, height, depth, &mode)) return 0;
-    HostWindow window = create_full_screen_window(mode);
+    if (width <= 0 || height <= 0 || !find_display_mode(width, height, depth, &mode)) return 0;
+    close_screen();
+    HostWindow window = create_full_screen_window(mode, title);
     if (!window) return 0;
     if (!create_context(window, 0, 0, width, height, true)) {
         // Leave nothing behind: destroying the window gives the desktop its mode back.

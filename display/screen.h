@@ -41,9 +41,10 @@ inline uint32_t screen_texture_target() {
 int open_window_screen(uint32_t window, int x, int y, int width, int height, int extra1 = 0,
                        int extra2 = 0, int extra3 = 0);
 
-// Switches the main display to a mode of exactly width x height x depth bits and covers it.
-// Any other mode fails before anything changes. Presents in step with the display refresh. The
-// title is not used. 1 on success, 0 on failure.
+// Switches the main display to a mode of exactly width x height x depth bits and covers it with
+// a window carrying the title (ISO Latin-1). A request the display cannot take fails before
+// anything changes: an open screen and its sprites stay. Presents in step with the display
+// refresh. 1 on success, 0 on failure.
 int open_full_screen(int width, int height, int depth, const std::string& title);
 
 // Fills the screen's back buffer with the colour (alpha 0).

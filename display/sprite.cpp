@@ -45,14 +45,16 @@ uint32_t take_texture(ObjectId id) {
 }
 
 // The second half of every create: upload the RGBA pixels to a texture (the number's earlier
-// texture name when there was one) and fill the record. Returns the create's result.
+// texture name when there was one) and fill the record. Every sprite samples its texels with
+// nearest filtering from the start, however it was made, so that no key-coloured texel bleeds
+// into a scaled or rotated draw. Returns the create's result.
 int finish_create(ObjectId id, uint32_t keptTexture, int width, int height, int depth, int mode,
-                  const uint8_t* rgba, bool nearest) {
+                  const uint8_t* rgba) {
     ObjectId handle = 0;
     Sprite* sprite = obtain_as<Sprite>(spriteTable, id, &handle);
     uint32_t texture = keptTexture != 0 ? keptTexture : (sprite != nullptr ? gl_new_texture() : 0);
     if (sprite == nullptr || texture == 0 ||
-        !gl_upload_texture(texture, width, height, rgba, RGBA_ROWS, nearest)) {
+        !gl_upload_texture(texture, width, height, rgba, RGBA_ROWS, true)) {
         gl_delete_texture(texture);
         if (sprite != nullptr) release(spriteTable, id == NEW_OBJECT ? handle : id);
         return 0;
@@ -136,7 +138,7 @@ int load_sprite_from_memory(ObjectId id, const uint8_t* data, int mode, size_t l
         key_pixels(rgba.data(), count, defaultTransparentColor);
         mode &= ~SPRITE_OWN_ALPHA;
     }
-    return finish_create(id, kept, width, height, depth, mode, rgba.data(), true);
+    return finish_create(id, kept, width, height, depth, mode, rgba.data());
 }
 
 int copy_sprite(ObjectId source, ObjectId id, int mode) {
@@ -150,7 +152,7 @@ int copy_sprite(ObjectId source, ObjectId id, int mode) {
     const bool read = !rgba.empty() && gl_read_texture(from->texture, rgba.data(), RGBA_ROWS);
     const uint32_t kept = take_texture(id);
     if (!read) return fail_create(id, kept);
-    return finish_create(id, kept, width, height, 0, mode, rgba.data(), false);
+    return finish_create(id, kept, width, height, 0, mode, rgba.data());
 }
 
 int grab_screen_sprite(ObjectId id, int x, int y, int width, int height) {
@@ -164,7 +166,7 @@ int grab_screen_sprite(ObjectId id, int x, int y, int width, int height) {
                                        height, rgba.data(), RGBA_ROWS))
         return fail_create(id, kept);
     key_pixels(rgba.data(), count, defaultTransparentColor);
-    return finish_create(id, kept, width, height, 0, 0, rgba.data(), false);
+    return finish_create(id, kept, width, height, 0, 0, rgba.data());
 }
 
 int save_sprite(ObjectId id, const char* path, uint32_t formatTag) {

@@ -1,7 +1,7 @@
 // Transformed sprites: a sprite's texture drawn as one quad, stretched to a drawing size,
 // turned about its centre (positive degrees turn clockwise on the screen) and blended over the
 // frame. They are drawn between begin_transformed_pass and end_transformed_pass; the end of a
-// pass leaves nearest filtering on the texture drawn last and blending off.
+// pass leaves blending off. Sprites sample their texels nearest, whatever was drawn before.
 #pragma once
 
 #include <cstdint>

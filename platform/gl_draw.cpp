@@ -92,8 +92,6 @@ void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8
 }
 
 void gl_end_quads() {
-    glTexParameteri(TARGET, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(TARGET, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glDisable(GL_BLEND);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }

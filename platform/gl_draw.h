@@ -43,6 +43,6 @@ bool gl_read_frame(int x, int y, int width, int height, uint8_t* out, GlPixels l
 void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8], float alpha,
                   bool blend);
 
-// Sets nearest filtering on the texture bound now, turns blending off and the colour back to
-// opaque white.
+// Turns blending off and the colour back to opaque white. Texture filtering is left alone: it
+// is a texture's own, set when its pixels are uploaded.
 void gl_end_quads();

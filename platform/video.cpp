@@ -152,11 +152,12 @@ bool find_display_mode(int width, int height, int depth, DisplayMode* mode) {
     return false;
 }
 
-HostWindow create_full_screen_window(const DisplayMode& mode) {
+HostWindow create_full_screen_window(const DisplayMode& mode, const std::string& latin1Title) {
     if (!video_start()) return 0;
-    SDL_Window* w =
-        SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-                         mode.width, mode.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    const std::string title = latin1_to_utf8(latin1Title);
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+                                     SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), mode.width, mode.height,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!w) return 0;
     int count = SDL_GetNumDisplayModes(0);
     SDL_DisplayMode chosen{};

@@ -60,9 +60,10 @@ bool desktop_display_mode(DisplayMode* mode);
 // The main display's mode that is exactly width x height x depth, if it offers one.
 bool find_display_mode(int width, int height, int depth, DisplayMode* mode);
 
-// A window covering the main display, switched to the given mode. Destroying it gives the
-// desktop its own mode back. 0 on failure, leaving the display as it was.
-HostWindow create_full_screen_window(const DisplayMode& mode);
+// A window covering the main display, switched to the given mode, with the title (ISO Latin-1)
+// that task bars and window lists show. Destroying it gives the desktop its own mode back. 0 on
+// failure, leaving the display as it was.
+HostWindow create_full_screen_window(const DisplayMode& mode, const std::string& latin1Title);
 
 void show_cursor(bool shown);
 

@@ -79,7 +79,7 @@ int open_game_screen(std::string* failure) {
         }
         return 1;
     }
-    if (!open_full_screen(game.screenWidth, game.screenHeight, game.screenDepth, "Skyfloater")) {
+    if (!open_full_screen(game.screenWidth, game.screenHeight, game.screenDepth, WINDOW_TITLE)) {
         *failure = "A " + size_text() + "x" + std::to_string(game.screenDepth) +
                    " screen could not be opened!";
         return 0;

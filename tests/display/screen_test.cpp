@@ -107,12 +107,20 @@ TEST_F(ScreenTest, OpeningFailsOnAMissingWindowOrAnUnofferedMode) {
     EXPECT_EQ(open_window_screen(window_handle(0), 0, 0, 0, 480), 0);
     EXPECT_FALSE(screen_is_open());
 
-    // The test display is 1024 x 768 and offers no 640 x 480 mode: nothing may change.
+    // The test display is 1024 x 768 and offers no 640 x 480 mode: nothing may change, and an
+    // open screen stays open with its sprites.
     std::string before = desktop_size();
     EXPECT_EQ(open_full_screen(640, 480, 32, "Skyfloater"), 0);
-    EXPECT_EQ(open_full_screen(1024, 768, 16, "Skyfloater"), 0);  // size offered, depth not
     EXPECT_FALSE(screen_is_open());
-    EXPECT_FALSE(gl_context_exists());
+    ASSERT_EQ(open_window_screen(window_handle(0), 0, 0, 640, 480), 1);
+    ASSERT_NE(grab_screen_sprite(5, 0, 0, 8, 8), 0);
+    EXPECT_EQ(open_full_screen(640, 480, 32, "Skyfloater"), 0);
+    EXPECT_EQ(open_full_screen(1024, 768, 16, "Skyfloater"), 0);  // size offered, depth not
+    EXPECT_EQ(open_full_screen(0, 768, 32, "Skyfloater"), 0);
+    EXPECT_TRUE(screen_is_open());
+    EXPECT_EQ(screen_state().windowed, 1);
+    EXPECT_TRUE(gl_context_exists());
+    EXPECT_NE(find_sprite(5), nullptr);
     EXPECT_EQ(desktop_size(), before);
 }
 
@@ -123,7 +131,11 @@ TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
         init_event_queue();
         init_windows();
         init_sprites();
-        ASSERT_EQ(open_full_screen(640, 480, 32, "not shown"), 1);
+        // The title is Latin-1: task bars and window lists show it in UTF-8.
+        ASSERT_EQ(open_full_screen(640, 480, 32,
+                                   "Sky\xE9"
+                                   "floater: full"),
+                  1);
         const Screen& s = screen_state();
         EXPECT_TRUE(s.open);
         EXPECT_EQ(s.windowed, 0);
@@ -132,6 +144,9 @@ TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
         EXPECT_EQ(s.bufferY, 0);
         EXPECT_EQ(s.textureTarget, 0x84F5u);
         std::string id = std::to_string(host_window_system_id(s.window));
+        EXPECT_EQ(xtest::run("xprop -id " + id + " _NET_WM_NAME"),
+                  "_NET_WM_NAME(UTF8_STRING) = \"Sky\xC3\xA9"
+                  "floater: full\"\n");
         std::string info = xtest::run("xwininfo -id " + id);
         EXPECT_NE(info.find("Absolute upper-left X:  0\n"), std::string::npos) << info;
         EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;

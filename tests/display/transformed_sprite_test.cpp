@@ -96,24 +96,24 @@ TEST_F(Transformed, OpacityBlendsOverTheFrame) {
     EXPECT_EQ(screen_pixel(2, 22), BACKGROUND);
 }
 
-TEST_F(Transformed, EndOfPassLeavesTheLastTextureDrawnWithNearestFiltering) {
-    // A copy keeps the library's default (linear) filtering until it ends a pass.
+TEST_F(Transformed, EverySpriteIsSampledNearestFromItsFirstDrawWhateverWasDrawnBefore) {
+    // A copy drawn stretched for the first time, after another texture, and again: each texel
+    // covers its half of the quad with its own colour, never a mix of red and blue.
     ASSERT_NE(copy_sprite(1, 2, SPRITE_TRANSFORMABLE), 0);
     ASSERT_NE(create_transformed_sprite(2, 2), 0);
+    zoom_transformed_sprite(1, 100, 50);
     zoom_transformed_sprite(2, 100, 50);
-    display_transformed_sprite(2, 0, 0);
-    end_transformed_pass();
-    const uint32_t mixed = screen_pixel(45, 25);  // between the red and the blue texel
-    EXPECT_NE(mixed, RED);
-    EXPECT_NE(mixed, BLUE);
-    EXPECT_GT(mixed & 0xFF, 0u);
-    EXPECT_GT(mixed >> 16, 0u);
-
-    begin_transformed_pass();
-    display_transformed_sprite(2, 0, 0);
-    end_transformed_pass();
-    EXPECT_EQ(screen_pixel(45, 25), RED);
-    EXPECT_EQ(screen_pixel(55, 25), BLUE);
+    for (const ObjectId first : {2, 1, 2}) {
+        clear_screen(BACKGROUND);
+        begin_transformed_pass();
+        display_transformed_sprite(first == 2 ? 1 : 2, 200, 0);
+        display_transformed_sprite(first, 0, 0);
+        end_transformed_pass();
+        for (int x = 1; x < 100; x += 7) {
+            EXPECT_EQ(screen_pixel(x, 25), x < 50 ? RED : BLUE) << "x " << x;
+            EXPECT_EQ(screen_pixel(200 + x, 25), x < 50 ? RED : BLUE) << "x " << x;
+        }
+    }
 }
 
 TEST_F(Transformed, RecordsLiveByTheirOwnRules) {

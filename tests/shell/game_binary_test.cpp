@@ -198,9 +198,9 @@ TEST_F(GameBinary, FullScreenOnADisplayThatOffersTheMode) {
     EXPECT_NE(info.find("Absolute upper-left Y:  0"), std::string::npos) << info;
     EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 480"), std::string::npos) << info;
-    // No window title in full screen: the windowed title belongs to window 0 only.
-    EXPECT_EQ(xtest::run(server.env() + "xwininfo -root -tree").find("Shift-F for Fullscreen"),
-              std::string::npos);
+    // Task bars and window lists name it as they name the window.
+    EXPECT_EQ(xtest::run(server.env() + "xprop -id " + window + " WM_NAME"),
+              "WM_NAME(STRING) = \"Skyfloater: Shift-F for Fullscreen\"\n");
     std::string pixel;
     int r, g, b;
     ASSERT_TRUE(wait_for_sky(server, window, &r, &g, &b, &pixel)) << pixel;

@@ -132,20 +132,26 @@ protected:
         return false;
     }
 
-    // The game's window: the titled window, or the untitled full-screen one.
+    // The game's window: both the window and the full-screen one carry the title; a full
+    // screen also covers the whole display (so does the window on a display of its size).
     unsigned long wait_game_window(bool windowed) {
+        const std::string root = xdo::run("xwininfo -root | grep -E '^  (Width|Height):'");
         for (int i = 0; i < 200; ++i) {
             const std::string tree = xdo::run("xwininfo -root -tree");
             std::istringstream lines(tree);
             for (std::string line; std::getline(lines, line);) {
                 if (line.find("(\"skyfloater\" \"skyfloater\")") == std::string::npos) continue;
-                const bool titled = line.find("\"" + WINDOW_TITLE + "\"") != std::string::npos;
-                if (titled != windowed) continue;
+                if (line.find("\"" + WINDOW_TITLE + "\"") == std::string::npos) continue;
                 std::istringstream fields(line);
                 std::string id;
                 fields >> id;
                 const unsigned long window = std::stoul(id, nullptr, 16);
-                if (xdo::run("xwininfo -id " + id + " | grep -c IsViewable") == "1") return window;
+                const std::string info = xdo::run("xwininfo -id " + id);
+                if (info.find("IsViewable") == std::string::npos) continue;
+                if (windowed || (info.find("Absolute upper-left X:  0\n") != std::string::npos &&
+                                 info.find("Absolute upper-left Y:  0\n") != std::string::npos &&
+                                 info.find(root) != std::string::npos))
+                    return window;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -63,7 +63,6 @@ TEST_F(Relaunch, ShiftFSwitchesToFullScreenAndBackKeepingRecordAndColour) {
     const std::string info = xdo::run("xwininfo -id " + std::to_string(full));
     EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
     EXPECT_NE(info.find("Absolute upper-left X:  0"), std::string::npos) << info;
-    EXPECT_TRUE(xdo::windows_named(game_run::WINDOW_TITLE).empty());
     ASSERT_TRUE(wait_frames(full));
 
     ASSERT_TRUE(press_until_instances_change(full, "shift+f"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,50 @@ protected:
         return gltest::screen_pixel(100 + x, 100 + y);
     }
 
+    // Draws the balloon as play shows it, leaning and at its size on the screen, on a frame
+    // cleared to the background, and counts the pixels around it whose colour is neither the
+    // background nor one of the balloon's own opaque colours: texels blended with their
+    // neighbours, the transparent magenta ones among them. magentaBlends counts those of them
+    // in which the key colour shows (red and blue both well above green).
+    struct Fringe {
+        int foreign = 0;
+        int magentaBlends = 0;
+    };
+    static Fringe fringe_of_leaning_balloon(float degrees, int size) {
+        // The texture as it is (a canvas on the sprite would write it back without alpha).
+        const Sprite* balloon = find_sprite(0);
+        std::vector<uint8_t> texels(static_cast<size_t>(balloon->width) * balloon->height * 4);
+        EXPECT_TRUE(gl_read_texture(balloon->texture, texels.data(), GlPixels{4, 1}));
+        std::vector<uint32_t> own;
+        for (size_t i = 0; i < texels.size(); i += 4)
+            if (texels[i + 3] == 255)
+                own.push_back(texels[i] | texels[i + 1] << 8 | texels[i + 2] << 16);
+        std::sort(own.begin(), own.end());
+        EXPECT_FALSE(std::binary_search(own.begin(), own.end(), MAGENTA));
+        clear_screen(gltest::BACKGROUND);
+        begin_transformed_pass();
+        zoom_transformed_sprite(0, size, size);
+        rotate_transformed_sprite(0, degrees, 0);
+        display_transformed_sprite(0, 200, 150);
+        end_transformed_pass();
+        // The square around the balloon, read in one go (rows bottom first, which does not
+        // matter for counting).
+        constexpr int AROUND = 140;
+        const Screen& screen = screen_state();
+        std::vector<uint8_t> rgb(AROUND * AROUND * 3);
+        EXPECT_TRUE(gl_read_frame(screen.bufferX + 170, screen.bufferY + screen.height - 270,
+                                  AROUND, AROUND, rgb.data(), GlPixels{3, 1}));
+        Fringe f;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            const uint32_t c = rgb[i] | rgb[i + 1] << 8 | rgb[i + 2] << 16;
+            if (c == gltest::BACKGROUND || std::binary_search(own.begin(), own.end(), c)) continue;
+            ++f.foreign;
+            const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+            f.magentaBlends += r > g + 40 && b > g + 40;
+        }
+        return f;
+    }
+
     int first_index_of(uint32_t colour) const {
         for (size_t i = 0; i < templ.size(); ++i)
             if (templ[i] == colour) return static_cast<int>(i);
@@ -112,6 +157,21 @@ TEST_F(BalloonColour, MagentaLitPartsBecomeTransparentShadedStayVisible) {
     ASSERT_GE(shaded, 0);
     EXPECT_EQ(shown_at(lit % 64, lit / 64), gltest::BACKGROUND);
     EXPECT_EQ(shown_at(shaded % 64, shaded / 64), 0xDF00DFu);  // (223, 0, 223)
+}
+
+TEST_F(BalloonColour, TheLeaningBalloonHasNoFringeFromItsFirstFrameOnAndAfterARecolour) {
+    // As at start-up: the template's colours, drawn for the first time, leaning both ways.
+    recolour_balloon(-1);
+    for (const float degrees : {17.0f, -23.0f}) {
+        const Fringe f = fringe_of_leaning_balloon(degrees, 64);
+        EXPECT_EQ(f.foreign, 0) << degrees << " degrees";
+        EXPECT_EQ(f.magentaBlends, 0) << degrees << " degrees";
+    }
+    // A new colour re-makes sprite 0 under the same transformed sprite.
+    recolour_balloon(0x40C020);
+    const Fringe f = fringe_of_leaning_balloon(31.0f, 77);
+    EXPECT_EQ(f.foreign, 0);
+    EXPECT_EQ(f.magentaBlends, 0);
 }
 
 TEST_F(BalloonColour, TheOneTransformedSpriteShowsEveryNewColour) {
