@@ -147,19 +147,26 @@ TEST_F(WorldView, IntroThenScrollingWorldAndSteeringByKeys) {
     EXPECT_GT(intro.count(GROUND, 0, 432, 640, 480), 20000);
 
     // Later the sky takes a beat colour (each component 205..255, not white), the view has
-    // scrolled (the logo has moved left), and backdrop blocks stand on the ground strip.
-    const Shot later = wait_for([](const Shot& s) { return !(s.at(20, 20) == WHITE); });
+    // scrolled (the logo has moved left), and backdrop blocks stand on the ground strip. The
+    // blocks' sizes and places are random, so the view may have to scroll on until one stands
+    // in it high enough.
+    const auto blocks = [](const Shot& s) {
+        const Rgb sky = s.at(20, 20);
+        int n = 0;
+        for (int x = 0; x < 640; ++x) {
+            const Rgb p = s.at(x, 425);
+            n += !(p == sky) && !(p == GROUND);
+        }
+        return n;
+    };
+    const Shot later =
+        wait_for([&](const Shot& s) { return !(s.at(20, 20) == WHITE) && blocks(s) > 40; });
     const Rgb sky = later.at(20, 20);
     for (int c : {sky.r, sky.g, sky.b}) {
         EXPECT_GE(c, 184);  // 205 dimmed by up to a tenth
         EXPECT_LE(c, 255);
     }
-    int blocks = 0;
-    for (int x = 0; x < 640; ++x) {
-        const Rgb p = later.at(x, 425);
-        blocks += !(p == sky) && !(p == GROUND);
-    }
-    EXPECT_GT(blocks, 40) << "no backdrop block above the ground strip";
+    EXPECT_GT(blocks(later), 40) << "no backdrop block above the ground strip";
     EXPECT_GT(later.count(GROUND, 0, 440, 640, 480), 15000);
 
     // Held arrow keys move the balloon: up, then right.
