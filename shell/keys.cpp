@@ -11,6 +11,7 @@
 #include "system/dates.h"
 #include "system/files.h"
 #include "system/random.h"
+#include "system/save_folder.h"
 #include "windows/requesters.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
@@ -18,7 +19,8 @@
 
 namespace {
 
-constexpr const char* SCREENSHOT_FOLDER = "./screens/";
+// Inside the save folder, beside the settings file.
+constexpr const char* SCREENSHOT_FOLDER = "screens/";
 
 void toggle_sound() {
     game.soundOn = 1 - game.soundOn;
@@ -77,13 +79,14 @@ void handle_keys() {
 }
 
 std::string screenshot_name() {
-    return format_date(std::string(SCREENSHOT_FOLDER) + "%yyyy%mm%dd%hh%ii%ss.png", current_date());
+    return format_date(save_path(SCREENSHOT_FOLDER) + "%yyyy%mm%dd%hh%ii%ss.png", current_date());
 }
 
 int save_screenshot() {
     const ObjectId shot = grab_screen_sprite(NEW_OBJECT, 0, 0, game.screenWidth, game.screenHeight);
     if (!shot) return 0;
-    create_directory(SCREENSHOT_FOLDER);  // an existing folder is fine
+    make_save_folder();
+    create_directory(save_path(SCREENSHOT_FOLDER));  // an existing folder is fine
     const std::string name = screenshot_name();
     const int saved = save_sprite(shot, name.c_str(), PNG_FORMAT_TAG);
     free_sprite(shot);

@@ -2,7 +2,7 @@
 // R (a new run), S (sound effects), M (music, muted without restarting it), Shift+F (relaunch in
 // the other screen mode), Shift+I (immortality), Space (one new random balloon colour per press),
 // C (the colour picker, in a window only) and Escape (quit after this frame). F12 saves a
-// screenshot into "./screens/".
+// screenshot into "screens/" in the save folder (system/save_folder.h).
 #pragma once
 
 #include <string>
@@ -13,9 +13,10 @@ void handle_keys();
 // Frame phase 16, right after the frame was presented: F12 released saves the screen.
 void handle_screenshot_key();
 
-// The file name of a screenshot taken now: "./screens/" + yyyymmddhhiiss + ".png".
+// The file name of a screenshot taken now: the save folder + "screens/" + yyyymmddhhiiss +
+// ".png" ("./screens/..." while the game saves in its data folder).
 std::string screenshot_name();
 
-// Grabs the whole screen and saves it as a PNG under screenshot_name(), making the folder when
-// it is missing. Returns 1 when the file was written.
+// Grabs the whole screen and saves it as a PNG under screenshot_name(), making the folders when
+// they are missing. Returns 1 when the file was written.
 int save_screenshot();

@@ -25,6 +25,22 @@ const char* relaunch_parameter() {
 
 namespace {
 
+// Writes the settings; tells whoever started the game when that was not possible, since the
+// record of this game is then lost.
+void save_settings() {
+    if (write_settings()) return;
+    if (settings_were_read())
+        std::fprintf(stderr,
+                     "Skyfloater: the record and balloon colour could not be saved: no place to "
+                     "write %s\n",
+                     settings_path().c_str());
+    else if (!unreadable_settings_file().empty())
+        std::fprintf(stderr,
+                     "Skyfloater: %s could not be read, so it was kept as it is and this game's "
+                     "record was not saved\n",
+                     unreadable_settings_file().c_str());
+}
+
 // The quit path, ending the process with the given exit code.
 [[noreturn]] void end_program(int relaunch, int exitCode) {
     // 1-2. Give the display back: the screen (and with it every sprite), then the window.
@@ -35,7 +51,7 @@ namespace {
     if (window_handle(0) != 0) close_window(0);
 
     // 3. The record and colour; only once they were read at start-up.
-    write_settings();
+    save_settings();
 
     // 4. The new instance waits before it opens its display, which gives this one time to end.
     if (relaunch == 1) run_program(program_filename(), relaunch_parameter(), "");
@@ -66,7 +82,7 @@ void quit_game(int relaunch) {
 void keep_settings_of_lost_display() {
     // The screen, the window and the multimedia modules went with the display; the settings
     // are all that can still be kept.
-    write_settings();
+    save_settings();
 }
 
 void fatal_error(std::string_view text) {

@@ -1,11 +1,13 @@
 #include "shell/settings.h"
 
+#include <cmath>
 #include <string>
 
 #include "system/checksum.h"
 #include "system/clock.h"
 #include "system/files.h"
 #include "system/random.h"
+#include "system/save_folder.h"
 #include "system/text.h"
 #include "world/game_state.h"
 
@@ -15,8 +17,6 @@ namespace {
 // record fail its check.
 constexpr int32_t CHECK_SEED = 0x5EED1003;
 constexpr int32_t CHECK_RANGE = 999999;
-
-bool settingsRead = false;
 
 // The internal colour (red in the low byte) and the file's RRGGBB value are each other's
 // mirror: the outer bytes change places.
@@ -41,23 +41,57 @@ std::string check_line(std::string_view numberText) {
     return digest.substr(1, 30);
 }
 
-void read_settings() {
-    const int64_t size = file_size(SETTINGS_FILE);
-    const ObjectId file = read_file(NEW_OBJECT, SETTINGS_FILE);
-    if (!file) {
-        // Absent: a fresh install, to be written at quit. Present but unreadable: keep it.
-        settingsRead = size == -1;
-        return;
-    }
-    settingsRead = true;
+namespace {
 
-    const std::string number = text_field(read_line(file), ' ', 1);
-    const std::string check = read_line(file);
-    if (check_line(number) == check) game.recordAbu = parse_decimal(number);
+// A line of the settings file is a few dozen bytes; one this long means a damaged file.
+constexpr size_t LINE_LIMIT = 4096;
 
-    const std::string colour = read_line(file);
-    if (colour.size() == 6) game.balloonColour = swap_outer_bytes(parse_hex(colour));
+bool settingsRead = false;
+std::string unreadableFile;
+
+// A stored record is a distance: anything else, infinity among it, counts as none.
+float record_value(std::string_view number) {
+    const float value = parse_decimal(number);
+    return std::isfinite(value) && value >= 0.0f ? value : 0.0f;
+}
+
+enum ReadResult { FILE_ABSENT, FILE_UNREADABLE, FILE_READ };
+
+ReadResult read_settings_file(const std::string& path) {
+    if (file_size(path) == -1) return FILE_ABSENT;
+    const ObjectId file = read_regular_file(NEW_OBJECT, path);
+    if (!file) return FILE_UNREADABLE;
+    std::string first, check, colour;
+    const bool whole = read_line_within(file, LINE_LIMIT, &first) &&
+                       read_line_within(file, LINE_LIMIT, &check) &&
+                       read_line_within(file, LINE_LIMIT, &colour);
     close_file(file);
+    // A line without an end within the bound: garbage, to be replaced at quit.
+    if (!whole) return FILE_READ;
+
+    const std::string number = text_field(first, ' ', 1);
+    if (check_line(number) == check) game.recordAbu = record_value(number);
+    if (colour.size() == 6) game.balloonColour = swap_outer_bytes(parse_hex(colour));
+    return FILE_READ;
+}
+
+}  // namespace
+
+void read_settings() {
+    settingsRead = false;
+    unreadableFile.clear();
+    std::string path = save_path(SETTINGS_FILE);
+    ReadResult result = save_folder().empty() ? FILE_ABSENT : read_settings_file(path);
+    // A first start in the user's folder takes over what the game's own folder kept.
+    if (result == FILE_ABSENT && !saves_in_data_folder()) {
+        path = SETTINGS_FILE;
+        result = read_settings_file(path);
+    }
+    // Absent: a fresh start, to be written at quit. Present but unreadable: kept as it is.
+    if (result == FILE_UNREADABLE)
+        unreadableFile = path;
+    else
+        settingsRead = true;
 }
 
 int write_settings() {
@@ -66,7 +100,16 @@ int write_settings() {
     std::string text = number + " ABU\n" + check_line(number) + "\n";
     if (game.balloonColour >= 0) text += colour_text(game.balloonColour) + "\n";
 
-    return replace_file(SETTINGS_FILE, SETTINGS_NEW_FILE, text);
+    if (!make_save_folder()) return 0;
+    return replace_file(save_path(SETTINGS_FILE), save_path(SETTINGS_NEW_FILE), text);
+}
+
+std::string settings_path() {
+    return save_path(SETTINGS_FILE);
+}
+
+const std::string& unreadable_settings_file() {
+    return unreadableFile;
 }
 
 bool settings_were_read() {
@@ -75,4 +118,5 @@ bool settings_were_read() {
 
 void reset_settings_state() {
     settingsRead = false;
+    unreadableFile.clear();
 }

@@ -1,7 +1,14 @@
-// The settings file "balloon.sav" in the data folder: the record, a check line that makes a
-// record edited by hand worthless, and the balloon colour. Read once at start-up, written once
-// at quit. Writing goes to a new file beside the old one that is renamed over it only when it is
-// complete, so a crash or a full disk while saving keeps the previous file.
+// The settings file "balloon.sav": the record, a check line that makes a record edited by hand
+// worthless, and the balloon colour. It lives in the save folder (system/save_folder.h): the
+// data folder while that is writable, else the user's folder for the game, which on its first
+// use takes over the data folder's file. Read once at start-up, written once at quit. Writing
+// goes to a new file beside the old one that is renamed over it only when it is complete, so a
+// crash or a full disk while saving keeps the previous file.
+//
+// Reading takes a regular file only (a FIFO or a device is left alone and never waited for)
+// and at most 4096 bytes of each of its three lines: a longer line marks a damaged file, read
+// as record 0 and no colour and replaced at quit, like any other garbage. A record that is not
+// a finite number of zero or more reads as 0.
 #pragma once
 
 #include <string>
@@ -15,13 +22,21 @@ inline constexpr const char* SETTINGS_NEW_FILE = "balloon.sav.new";
 std::string check_line(std::string_view numberText);
 
 // Reads the record and colour into the game state (record 0 and colour -1 stay when the file is
-// missing or does not check out). Needs init_files.
+// missing or does not check out). Needs init_files and the save folder chosen.
 void read_settings();
 
-// Writes the record and colour. Does nothing unless read_settings has run first and found the
-// file readable or absent, so a stored record is never replaced by one that was never loaded.
-// Returns 1 when the file was written, 0 otherwise.
+// Writes the record and colour into the save folder, making it when needed. Does nothing
+// unless read_settings has run first and found the file readable or absent, so a stored
+// record is never replaced by one that was never loaded. Returns 1 when the file was written,
+// 0 otherwise.
 int write_settings();
+
+// Where write_settings writes.
+std::string settings_path();
+
+// The settings file that read_settings found present but could not read (and so keeps), or
+// an empty text.
+const std::string& unreadable_settings_file();
 
 // Whether write_settings may write (read_settings has run).
 bool settings_were_read();

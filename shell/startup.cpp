@@ -23,6 +23,7 @@
 #include "system/clock.h"
 #include "system/files.h"
 #include "system/program.h"
+#include "system/save_folder.h"
 #include "system/text.h"
 #include "windows/windows.h"
 #include "world/balloon.h"
@@ -136,6 +137,8 @@ void start_game(int argc, const char* const* argv) {
 
     // 7. The data folder; every later file name is relative to it.
     move_to_data_folder(program_filename());
+    // What the game writes goes there too, unless the player may not write there.
+    choose_save_folder();
 
     // 8. The settings file: the record and the balloon colour, before the options, so that
     // "-c" wins over the stored colour. From here on the quit path may write it.

@@ -102,13 +102,14 @@ void unread_byte(FileStream& f) {
         std::fseek(f.stream, -1, SEEK_CUR);
 }
 
-ObjectId open_with(ObjectId number, const std::string& path, const char* const* modes) {
+// Puts the stream that open_stream gives into the file table; 0 when it gives none.
+template <typename Open>
+ObjectId open_with_stream(ObjectId number, Open open_stream) {
     if (!fileTable) return 0;
     ObjectId handle = 0;
     auto* f = obtain_as<FileStream>(fileTable, number, &handle);
     if (!f) return 0;
-    FILE* stream = nullptr;
-    for (; *modes && !stream; ++modes) stream = std::fopen(path.c_str(), *modes);
+    FILE* stream = open_stream();
     if (!stream) {
         release(fileTable, handle);
         return 0;
@@ -121,6 +122,29 @@ ObjectId open_with(ObjectId number, const std::string& path, const char* const* 
     f->filled = 0;
     f->direction = 1;
     return number == NEW_OBJECT ? handle : 1;
+}
+
+ObjectId open_with(ObjectId number, const std::string& path, const char* const* modes) {
+    return open_with_stream(number, [&]() -> FILE* {
+        FILE* stream = nullptr;
+        for (; *modes && !stream; ++modes) stream = std::fopen(path.c_str(), *modes);
+        return stream;
+    });
+}
+
+// The path opened for reading when it names a regular file. Opening does not wait (a FIFO
+// without a writer would block an ordinary open); the file then reads as usual.
+FILE* open_regular_for_reading(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    const int flags = fcntl(fd, F_GETFL);
+    FILE* stream = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 &&
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        stream = fdopen(fd, "r");
+    if (!stream) close(fd);
+    return stream;
 }
 
 }  // namespace
@@ -136,6 +160,10 @@ void end_files() {
 ObjectId read_file(ObjectId number, const std::string& path) {
     static const char* const modes[] = {"r", nullptr};
     return open_with(number, path, modes);
+}
+
+ObjectId read_regular_file(ObjectId number, const std::string& path) {
+    return open_with_stream(number, [&] { return open_regular_for_reading(path); });
 }
 
 ObjectId open_file(ObjectId number, const std::string& path) {
@@ -169,20 +197,30 @@ int write_line(ObjectId number, std::string_view text) {
 
 std::string read_line(ObjectId number) {
     std::string line;
+    read_line_within(number, std::string::npos, &line);
+    return line;
+}
+
+int read_line_within(ObjectId number, size_t limit, std::string* line) {
+    line->clear();
     FileStream* f = find_file(number);
-    if (!f) return line;
-    line.reserve(BUFFER_SIZE);
+    if (!f) return 1;
+    line->reserve(limit < size_t(BUFFER_SIZE) ? limit : size_t(BUFFER_SIZE));
     unsigned char c;
     while (read_bytes(*f, &c, 1) == 1) {
-        if (c == 0 || c == '\n') break;
+        if (c == 0 || c == '\n') return 1;
         if (c == '\r') {
             unsigned char next;
             if (read_bytes(*f, &next, 1) == 1 && next != '\n') unread_byte(*f);
-            break;
+            return 1;
         }
-        line.push_back(char(c));
+        if (line->size() == limit) {
+            unread_byte(*f);
+            return 0;
+        }
+        line->push_back(char(c));
     }
-    return line;
+    return 1;
 }
 
 int create_directory(const std::string& path) {

@@ -7,6 +7,7 @@
 // CR LF and CR are all read as line ends, and the last line needs none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ void end_files();
 // Each open returns the new handle when number is -1, non-zero otherwise, 0 on failure.
 // read_file opens an existing file for reading only.
 ObjectId read_file(ObjectId number, const std::string& path);
+// read_regular_file opens like read_file, but only a regular file: a folder, a FIFO or a
+// device is refused at once, without waiting for a writer.
+ObjectId read_regular_file(ObjectId number, const std::string& path);
 // open_file opens for reading and writing without emptying, creating the file if needed.
 ObjectId open_file(ObjectId number, const std::string& path);
 // create_file creates or empties the file for reading and writing.
@@ -33,6 +37,9 @@ void close_file(ObjectId number);
 int write_line(ObjectId number, std::string_view text);
 // The next line without its line end; empty at the end of the file or without a file.
 std::string read_line(ObjectId number);
+// Like read_line into *line, but at most limit bytes of it: 1 when the whole line fit, 0 when
+// it is longer (*line holds its first limit bytes and the rest of it is left unread).
+int read_line_within(ObjectId number, size_t limit, std::string* line);
 
 // Replaces the file at path with the text as one step: the text goes to temporaryPath, which is
 // made to reach the disk and then renamed over path, so a crash or a full disk at any moment

@@ -2,15 +2,18 @@
 // the close box, and full screen on a display that offers 640 x 480 and one that does not.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "shell/settings.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
@@ -298,6 +301,69 @@ TEST_F(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
         EXPECT_NE(access((bare + "/balloon.sav").c_str(), F_OK), 0);
     }
     xtest::status("rm -rf '" + bare + "'");
+}
+
+// An installed game's folder belongs to root and is read-only for its players. Played by an
+// ordinary user, the game keeps the record, the colour and the screenshots in the user's own
+// folder, taking over the record the game's folder kept; with nowhere to write, it says so at
+// quit and still ends normally.
+TEST_F(GameBinary, APlayerOfAReadOnlyGameFolderKeepsTheirFilesInTheirOwnFolder) {
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const std::string kept = "12.5 ABU\n" + check_line("12.5") + "\nFF8000\n";
+    { std::ofstream(folder + "/balloon.sav", std::ios::binary) << kept; }
+    char pattern[] = "/tmp/sf-home-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+    // Runs the game as user 65534 with that home and no XDG_DATA_HOME.
+    auto launch_as_player = [&](const xtest::XServer& server, const std::string& playerHome) {
+        launch_program(server, "/usr/bin/env",
+                       {"-u", "XDG_DATA_HOME", "HOME=" + playerHome, "setpriv", "--reuid=65534",
+                        "--regid=65534", "--clear-groups", game, "-c", "FF8000"});
+    };
+
+    xtest::XServer server("1024x768x24");
+    ASSERT_TRUE(server.start());
+    launch_as_player(server, home);
+    std::string window = wait_for_window(server);
+    ASSERT_FALSE(window.empty()) << error_output();
+    std::string pixel;
+    int r, g, b;
+    ASSERT_TRUE(wait_for_sky(server, window, &r, &g, &b, &pixel)) << pixel;
+    press(server, window, "F12");
+    press(server, window, "Escape");
+    EXPECT_EQ(wait_for_exit(), 0);
+    EXPECT_EQ(error_output(), "");
+
+    const fs::path own = fs::path(home) / ".local/share/skyfloater";
+    std::ifstream saved(own / "balloon.sav", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(saved), {}};
+    EXPECT_EQ(text, "12.5 ABU\n" + check_line("12.5") + "\n0080FF\n");
+    int shots = 0;
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(own / "screens", none))
+        shots += entry.path().extension() == ".png";
+    EXPECT_EQ(shots, 1);
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "screens"));
+    std::ifstream original(folder + "/balloon.sav", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(original), {}), kept);
+
+    // A home the player cannot write either: the record is lost, and the game says so.
+    const std::string lockedHome = home + "/locked";
+    ASSERT_EQ(mkdir(lockedHome.c_str(), 0755), 0);
+    launch_as_player(server, lockedHome);
+    window = wait_for_window(server);
+    ASSERT_FALSE(window.empty()) << error_output();
+    ASSERT_TRUE(wait_for_sky(server, window, &r, &g, &b, &pixel)) << pixel;
+    press(server, window, "Escape");
+    EXPECT_EQ(wait_for_exit(), 0);
+    EXPECT_NE(error_output().find("could not be saved"), std::string::npos) << error_output();
+    EXPECT_NE(error_output().find(lockedHome + "/.local/share/skyfloater/balloon.sav"),
+              std::string::npos)
+        << error_output();
+    xtest::status("rm -rf '" + home + "'");
 }
 
 }  // namespace

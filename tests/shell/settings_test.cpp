@@ -1,20 +1,26 @@
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "system/checksum.h"
 #include "system/files.h"
 #include "system/random.h"
+#include "system/save_folder.h"
 #include "world/game_state.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +273,251 @@ TEST_F(Settings, AFileThatExistsButCannotBeReadIsNeverOverwritten) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     fs::permissions(SETTINGS_FILE, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(read_whole(SETTINGS_FILE), before);
+}
+
+// A record is a distance: a number text that checks out but reads as no finite distance of
+// zero or more (a record that overflowed on an earlier save, a file edited with its check
+// recomputed) reads as 0. The colour line is still taken.
+TEST_F(Settings, ARecordThatIsNoDistanceReadsAsZero) {
+    struct Case {
+        const char* number;
+        float record;
+    };
+    const Case cases[] = {{"inf", 0.0f},  {"-inf", 0.0f}, {"1e39", 0.0f}, {"nan", 0.0f},
+                          {"-5.0", 0.0f}, {"-0.1", 0.0f}, {"0.0", 0.0f},  {"3.5", 3.5f}};
+    for (const Case& c : cases) {
+        write_whole(SETTINGS_FILE,
+                    std::string(c.number) + " ABU\n" + check_line(c.number) + "\nFF8000\n");
+        start_and_read();
+        EXPECT_EQ(game.recordAbu, c.record) << c.number;
+        EXPECT_EQ(game.balloonColour, 0x0080FF) << c.number;
+    }
+}
+
+// Each line is read with a bound: a line longer than 4096 bytes makes the whole file damaged
+// (record 0, no colour), and quitting replaces it with a sound one. A line of exactly 4096
+// bytes is still a line.
+TEST_F(Settings, ALineLongerThanTheBoundIsADamagedFileReplacedAtQuit) {
+    const std::string check = check_line("12.5");
+    auto padded = [](std::string text, size_t size) {
+        text.resize(size, ' ');
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        float record;
+        int colour;
+    };
+    const Case cases[] = {
+        {"first line of 4096 bytes", padded("12.5 ABU", 4096) + "\n" + check + "\nFF8000\n", 12.5f,
+         0x0080FF},
+        {"first line of 4097 bytes", padded("12.5 ABU", 4097) + "\n" + check + "\nFF8000\n", 0.0f,
+         -1},
+        {"colour line of 5000 bytes", "12.5 ABU\n" + check + "\n" + padded("FF8000", 5000), 0.0f,
+         -1},
+        {"a megabyte without a line end", std::string(1 << 20, '7'), 0.0f, -1},
+    };
+    for (const Case& c : cases) {
+        write_whole(SETTINGS_FILE, c.text);
+        start_and_read();
+        EXPECT_EQ(game.recordAbu, c.record) << c.what;
+        EXPECT_EQ(game.balloonColour, c.colour) << c.what;
+        game.recordAbu = 1.0f;
+        ASSERT_EQ(write_settings(), 1) << c.what;
+        EXPECT_EQ(read_whole(SETTINGS_FILE).substr(0, 8), "1.0 ABU\n") << c.what;
+    }
+}
+
+// A balloon.sav that is no regular file is neither waited for nor read nor replaced: a FIFO
+// (whose ordinary open would wait for a writer for ever), a folder, and a link to a device
+// that never ends. The child gives up after ten seconds, so a start-up that blocks fails here.
+TEST_F(Settings, ANonRegularFileIsLeftAloneWithoutWaiting) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"FIFO", [] { ASSERT_EQ(mkfifo(SETTINGS_FILE, 0644), 0); }, fs::file_type::fifo},
+        {"folder", [] { fs::create_directory(SETTINGS_FILE); }, fs::file_type::directory},
+        {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", SETTINGS_FILE); },
+         fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(SETTINGS_FILE);
+        c.make();
+        const int status = in_child([] {
+            alarm(10);
+            start_and_read();
+            if (game.recordAbu != 0.0f || game.balloonColour != -1) _exit(6);
+            game.recordAbu = 5.0f;
+            _exit(write_settings() == 0 ? 0 : 5);
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << c.what << ": signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        EXPECT_EQ(fs::status(SETTINGS_FILE).type(), c.type) << c.what;
+        EXPECT_FALSE(fs::exists(SETTINGS_NEW_FILE)) << c.what;
+    }
+}
+
+// Kills the writing process with SIGKILL at every system call of the settings write, once on
+// the way in and once on the way out: whatever happened, balloon.sav is the old file or the
+// new one, complete, and the next start reads it.
+TEST_F(Settings, SigkillAtEveryStepOfTheWriteLeavesTheOldOrTheNewFile) {
+    EXPECT_NE(stored(42.0f, 0x0080FF), "");
+    const std::string before = read_whole(SETTINGS_FILE);
+    const std::string after = "77.7 ABU\n" + check_line("77.7") + "\nFF8000\n";
+    bool finished = false;
+    int kills = 0;
+    for (int step = 1; !finished && step < 200; ++step) {
+        write_whole(SETTINGS_FILE, before);
+        fs::remove(SETTINGS_NEW_FILE);
+        start_and_read();
+        ASSERT_TRUE(settings_were_read());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(90);
+            raise(SIGSTOP);
+            game.recordAbu = 77.7f;
+            _exit(write_settings() == 1 ? 0 : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 90)
+            GTEST_SKIP() << "ptrace is not allowed here, so no step can be stopped";
+        ASSERT_TRUE(WIFSTOPPED(status));
+        ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, child, nullptr,
+                         reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)),
+                  0);
+        int stops = 0;
+        for (;;) {
+            ASSERT_EQ(ptrace(PTRACE_SYSCALL, child, nullptr, nullptr), 0);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (WIFEXITED(status)) {
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                finished = true;
+                break;
+            }
+            ASSERT_TRUE(WIFSTOPPED(status)) << "the writer died by itself at step " << step;
+            if (WSTOPSIG(status) == (SIGTRAP | 0x80) && ++stops == step) {
+                kill(child, SIGKILL);
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFSIGNALED(status));
+                ++kills;
+                break;
+            }
+        }
+        const std::string now = read_whole(SETTINGS_FILE);
+        EXPECT_TRUE(now == before || now == after) << "after step " << step << ": " << now;
+        start_and_read();
+        EXPECT_FLOAT_EQ(game.recordAbu, now == after ? 77.7f : 42.0f) << step;
+        EXPECT_EQ(game.balloonColour, 0x0080FF) << step;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, 8) << "the write makes fewer system calls than open, write, sync, close "
+                           "and rename";
+    EXPECT_EQ(read_whole(SETTINGS_FILE), after);
+}
+
+// A real full disk: a tiny tmpfs filled up to its last byte. The write fails, says so, leaves
+// the previous file and no partial new one; once there is room again it succeeds.
+TEST_F(Settings, AFullDiskKeepsThePreviousFile) {
+    const fs::path disk = dir_ / "disk";
+    fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
+                     << "); the full disk needs a real small filesystem";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() {
+            std::error_code ignored;
+            fs::current_path(at.parent_path(), ignored);
+            umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{disk};
+    fs::current_path(disk);
+    EXPECT_NE(stored(42.0f, 0x0080FF), "");
+    const std::string before = read_whole(SETTINGS_FILE);
+
+    // Fill every byte that is left.
+    {
+        std::FILE* filler = std::fopen("filler", "wb");
+        ASSERT_NE(filler, nullptr);
+        std::setvbuf(filler, nullptr, _IONBF, 0);
+        const std::string block(512, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+        }
+        while (std::fputc('x', filler) != EOF) {
+        }
+        std::fclose(filler);
+    }
+    start_and_read();
+    game.recordAbu = 77.7f;
+    EXPECT_EQ(write_settings(), 0);
+    EXPECT_EQ(read_whole(SETTINGS_FILE), before);
+    EXPECT_FALSE(fs::exists(SETTINGS_NEW_FILE));
+
+    fs::remove("filler");
+    EXPECT_EQ(write_settings(), 1);
+    start_and_read();
+    EXPECT_FLOAT_EQ(game.recordAbu, 77.7f);
+    EXPECT_EQ(game.balloonColour, 0x0080FF);
+}
+
+// An installed game's folder is read-only for its players: the settings go to the user's
+// folder, whose first use takes over the record and colour the game's folder kept, and from
+// then on that copy is the one read and written. The rule that a file which cannot be read is
+// never replaced holds there too, and a user folder that cannot be made loses nothing.
+TEST_F(Settings, AReadOnlyDataFolderSavesInTheUsersFolderAfterTakingItsFileOver) {
+    EXPECT_NE(stored(42.0f, 0x0080FF), "");
+    const std::string kept = read_whole(SETTINGS_FILE);
+    const fs::path xdg = dir_.string() + "_xdg";
+    fs::create_directories(xdg);
+    fs::permissions(xdg, fs::perms::all);
+    const fs::path ownFile = xdg / "skyfloater" / SETTINGS_FILE;
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    // Runs a start and a quit as an ordinary user with the given XDG_DATA_HOME: the record
+    // read must be `expected`; then `record` is set and the result of the write is returned.
+    auto start_and_quit = [&](const fs::path& dataHome, float expected, float record) {
+        const int status = in_child([&] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+            choose_save_folder();
+            start_and_read();
+            if (game.recordAbu != expected) _exit(6);
+            game.recordAbu = record;
+            _exit(write_settings() == 1 ? 1 : 0);
+        });
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+
+    EXPECT_EQ(start_and_quit(xdg, 42.0f, 50.0f), 1);
+    EXPECT_EQ(read_whole(ownFile), "50.0 ABU\n" + check_line("50.0") + "\nFF8000\n");
+    EXPECT_EQ(read_whole(SETTINGS_FILE), kept);
+    EXPECT_FALSE(fs::exists(ownFile.string() + ".new"));
+    // The next start reads the user's copy, not the game folder's.
+    EXPECT_EQ(start_and_quit(xdg, 50.0f, 60.0f), 1);
+    EXPECT_EQ(read_whole(SETTINGS_FILE), kept);
+
+    // The user's copy present but unreadable: neither replaced nor shadowed by the old one.
+    const std::string own = read_whole(ownFile);
+    fs::permissions(ownFile, fs::perms::none);
+    EXPECT_EQ(start_and_quit(xdg, 0.0f, 70.0f), 0);
+    fs::permissions(ownFile, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_whole(ownFile), own);
+
+    // Nowhere to write: the user's data folder is read-only as well.
+    const fs::path locked = dir_.string() + "_locked";
+    fs::create_directories(locked);
+    EXPECT_EQ(start_and_quit(locked, 42.0f, 80.0f), 0);
+    EXPECT_FALSE(fs::exists(locked / "skyfloater"));
+    EXPECT_EQ(read_whole(SETTINGS_FILE), kept);
+
+    fs::remove_all(xdg);
+    fs::remove_all(locked);
 }
 
 }  // namespace
