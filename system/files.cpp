@@ -228,7 +228,11 @@ int create_directory(const std::string& path) {
 }
 
 int replace_file(const std::string& path, const std::string& temporaryPath, std::string_view text) {
-    const int fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever holds the temporary name is a leftover: a link is not followed out of the folder
+    // and a FIFO is not waited on; the text goes into a new file of its own.
+    unlink(temporaryPath.c_str());
+    const int fd = open(temporaryPath.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return 0;
     bool ok = true;
     size_t done = 0;
@@ -243,8 +247,19 @@ int replace_file(const std::string& path, const std::string& temporaryPath, std:
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;
     if (ok && std::rename(temporaryPath.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) std::remove(temporaryPath.c_str());
-    return ok ? 1 : 0;
+    if (!ok) {
+        std::remove(temporaryPath.c_str());
+        return 0;
+    }
+    // The rename itself reaches the disk with the folder's entry; a folder that cannot be
+    // synced (some filesystems refuse) still holds the complete new file.
+    const std::string folder = path_part(path).empty() ? "." : path_part(path);
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return 1;
 }
 
 int64_t file_size(const std::string& path) {

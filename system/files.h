@@ -44,7 +44,9 @@ int read_line_within(ObjectId number, size_t limit, std::string* line);
 // Replaces the file at path with the text as one step: the text goes to temporaryPath, which is
 // made to reach the disk and then renamed over path, so a crash or a full disk at any moment
 // leaves either the old file or the new one complete, never a part. On any failure the
-// temporary file is removed, path stays as it was and the result is 0; 1 on success.
+// temporary file is removed, path stays as it was and the result is 0; 1 on success. Whatever
+// already holds the temporary name (a leftover file, a link, a FIFO) is removed first, never
+// written through or waited on.
 int replace_file(const std::string& path, const std::string& temporaryPath, std::string_view text);
 
 // 1 if the directory was made (owner-only access), 0 otherwise, also when it exists already.

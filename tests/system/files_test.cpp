@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -224,6 +225,74 @@ TEST_F(Files, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(contents(path), "old\n");
     EXPECT_EQ(file_size(folder), -2);
     EXPECT_EQ(file_size(folder + "/inside"), -2);
+}
+
+// A leftover at the temporary name is replaced, not used: a link is not written through (the
+// file it points to stays), and a FIFO is not waited on for a reader. The child gives up after
+// ten seconds, so a replace that blocks fails here.
+TEST_F(Files, ReplaceNeverWritesThroughWhatHoldsTheTemporaryName) {
+    const std::string path = put("saved", "old\n");
+    const std::string outside = put("outside", "keep\n");
+    const std::string temporary = dir + "/saved.new";
+    struct Case {
+        const char* what;
+        bool (*make)(const std::string& temporary, const std::string& outside);
+    } cases[] = {
+        {"a link to another file",
+         [](const std::string& t, const std::string& o) {
+             return symlink(o.c_str(), t.c_str()) == 0;
+         }},
+        {"a FIFO",
+         [](const std::string& t, const std::string&) { return mkfifo(t.c_str(), 0644) == 0; }},
+        {"a stale file",
+         [](const std::string& t, const std::string&) {
+             std::ofstream(t) << "stale stale stale\n";
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.make(temporary, outside)) << c.what;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(10);
+            _exit(replace_file(path, temporary, "new\n") == 1 ? 0 : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what << ": signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        EXPECT_EQ(contents(path), "new\n") << c.what;
+        EXPECT_EQ(contents(outside), "keep\n") << c.what;
+        EXPECT_EQ(file_size(temporary), -1) << c.what;
+        std::ofstream(path) << "old\n";
+    }
+}
+
+// A bounded line read hands out at most the bound and leaves the rest of a longer line for the
+// next read; line ends at the bound still end the line. Only regular files open this way.
+TEST_F(Files, BoundedLinesAndRegularFilesOnly) {
+    const std::string path = put("bounded", "abcd\nabcde\r\nxy\rabcdefghij");
+    ASSERT_NE(read_regular_file(1, path), 0);
+    struct Step {
+        int whole;
+        const char* line;
+    };
+    const Step steps[] = {{1, "abcd"}, {0, "abcd"}, {1, "e"},  {1, "xy"},
+                          {0, "abcd"}, {0, "efgh"}, {1, "ij"}, {1, ""}};
+    std::string line;
+    for (const Step& s : steps) {
+        EXPECT_EQ(read_line_within(1, 4, &line), s.whole) << s.line;
+        EXPECT_EQ(line, s.line);
+    }
+    close_file(1);
+    EXPECT_EQ(read_line_within(1, 4, &line), 1);  // no file: an empty, complete line
+    EXPECT_EQ(line, "");
+
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& other : {fifo, dir, std::string("/dev/null"), dir + "/missing"})
+        EXPECT_EQ(read_regular_file(NEW_OBJECT, other), 0) << other;
 }
 
 }  // namespace
