@@ -12,8 +12,8 @@
 #include "platform/colour_picker.h"
 #include "platform/video.h"
 #include "shell/settings.h"
-#include "tests/shell/quit_keys_fixture.h"
 #include "tests/shell/world_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/key_taps.h"
 #include "windows/windows.h"
 
@@ -33,12 +33,13 @@ protected:
         ASSERT_EQ(examine_keyboard(), 1);
         ASSERT_NE(open_window(0, 0, 0, 320, 240, "toggle keys", 0), 0);
         window_ = host_window_system_id(window_handle(0));
-        xdo::focus(window_);
+        desktop_ = server_.desktop();
+        desktop_.focus(window_);
         game.windowed = 1;
         frames(5);
     }
     void TearDown() override {
-        xdo::run("xdotool keyup shift space s m i c r Escape");
+        desktop_.tool({"xdotool", "keyup", "shift", "space", "s", "m", "i", "c", "r", "Escape"});
         end_windows();
         video_stop();
         server_.stop();
@@ -53,6 +54,9 @@ protected:
         game.now += 16;
         handle_keys();
     }
+    // Holds an X key down, or lets it go, on the focused window.
+    void x_key_down(const std::string& key) const { ASSERT_TRUE(desktop_.key_down(key)) << key; }
+    void x_key_up(const std::string& key) const { ASSERT_TRUE(desktop_.key_up(key)) << key; }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) {
             frame();
@@ -71,20 +75,21 @@ protected:
     // Presses and lets go of a key (with Shift held around it when asked), frames running.
     void tap(const std::string& xKey, int code, bool shift = false) {
         if (shift) {
-            xdo::run("xdotool keydown shift");
+            x_key_down("shift");
             ASSERT_TRUE(frames_until([] { return key_down(KEY_SHIFT) == 1; }));
         }
-        xdo::run("xdotool keydown " + xKey);
+        x_key_down(xKey);
         ASSERT_TRUE(frames_until([&] { return key_down(code) == 1; })) << xKey;
-        xdo::run("xdotool keyup " + xKey);
+        x_key_up(xKey);
         ASSERT_TRUE(frames_until([&] { return key_down(code) == 0; })) << xKey;
         if (shift) {
-            xdo::run("xdotool keyup shift");
+            x_key_up("shift");
             ASSERT_TRUE(frames_until([] { return key_down(KEY_SHIFT) == 0; }));
         }
     }
 
     xtest::XServer server_{"1024x768x24"};
+    harness::Desktop desktop_{""};
     unsigned long window_ = 0;
 };
 
@@ -144,11 +149,12 @@ TEST_F(ToggleKeys, ShiftIToggleImmortalityAndIAloneDoesNot) {
 }
 
 TEST_F(ToggleKeys, ShiftLetGoBeforeILeavesImmortalityAndNothingForALaterShift) {
-    xdo::run("xdotool keydown shift keydown i");
+    x_key_down("shift");
+    x_key_down("i");
     ASSERT_TRUE(frames_until([] { return key_down(KEY_I) == 1 && key_down(KEY_SHIFT) == 1; }));
-    xdo::run("xdotool keyup shift");
+    x_key_up("shift");
     ASSERT_TRUE(frames_until([] { return key_down(KEY_SHIFT) == 0; }));
-    xdo::run("xdotool keyup i");
+    x_key_up("i");
     ASSERT_TRUE(frames_until([] { return key_down(KEY_I) == 0; }));
     frames(2);
     EXPECT_EQ(game.immortal, 0);
@@ -177,49 +183,49 @@ TEST_F(ToggleKeys, TapsBetweenTwoFramesAreNotLost) {
 // and the release of an arrow held when it opened.
 TEST_F(ToggleKeys, ThePickerStartsAtTheBalloonsRedAndHandsTheKeyboardBack) {
     game.balloonColour = -1;
-    xdo::run("xdotool keydown Left");
+    x_key_down("Left");
     ASSERT_TRUE(frames_until([] { return key_down(KEY_LEFT) == 1; }));
     EXPECT_EQ(key_released(KEY_LEFT), 0);
 
-    xdo::Image shown;
+    harness::Image shown;
     std::thread person([&] {
-        const unsigned long picker = xdo::wait_window("Choose a colour");
+        const unsigned long picker = desktop_.wait_named("Choose a colour");
         ASSERT_NE(picker, 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        shown = xdo::capture(picker);
-        xdo::run("xdotool keyup Left");  // let go while the picker has the keyboard
-        EXPECT_TRUE(xdo::keys_until_closed(picker, "Return"));
+        harness::pause_for(0.3);
+        shown = desktop_.capture(picker);
+        desktop_.key_up("Left");  // let go while the picker has the keyboard
+        EXPECT_TRUE(desktop_.type_until_closed(picker, "Return"));
     });
     tap("c", KEY_C);  // the picker runs within the frame that sees C released
     person.join();
 
     using namespace picker_layout;
     ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, OLD_Y + 5, 255, 0, 0)) << "start swatch";
-    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, NEW_Y + 5, 255, 0, 0)) << "picked swatch";
+    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, OLD_Y + 5, {255, 0, 0})) << "start swatch";
+    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, NEW_Y + 5, {255, 0, 0})) << "picked swatch";
     EXPECT_EQ(game.balloonColour, -1) << "OK on the untouched picker keeps the default balloon";
 
     frames(2);
     EXPECT_EQ(key_down(KEY_LEFT), 0) << "the arrow stayed held after the picker";
     EXPECT_EQ(key_released(KEY_LEFT), 1);
     // No one focuses the window again (this server has no window manager): keys still arrive.
-    xdo::run("xdotool keydown Escape");
+    x_key_down("Escape");
     EXPECT_TRUE(frames_until([] { return game.quitRequested == 1; }));
-    xdo::run("xdotool keyup Escape");
+    x_key_up("Escape");
 }
 
 TEST_F(ToggleKeys, SpaceGivesOneColourPerPressAndNoneInGameOver) {
     game.balloonColour = -1;
     std::vector<int> seen;
     auto hold_space = [&] {
-        xdo::run("xdotool keydown space");
+        x_key_down("space");
         ASSERT_TRUE(frames_until([] { return key_down(KEY_SPACE) == 1; }));
         for (int i = 0; i < 20; ++i) {
             frame();
             if (seen.empty() || seen.back() != game.balloonColour)
                 seen.push_back(game.balloonColour);
         }
-        xdo::run("xdotool keyup space");
+        x_key_up("space");
         ASSERT_TRUE(frames_until([] { return key_down(KEY_SPACE) == 0; }));
         frame();
     };
@@ -270,120 +276,126 @@ TEST_F(ToggleKeys, RStartsARunWhilePlayingAndAfterTheEndButNotInTheIntro) {
 TEST_F(ToggleKeys, CDoesNothingInFullScreenAndEscapeQuits) {
     game.windowed = 0;
     tap("c", KEY_C);
-    EXPECT_TRUE(xdo::windows_named("Choose a colour").empty());
+    EXPECT_TRUE(desktop_.named("Choose a colour").empty());
     EXPECT_EQ(game.quitRequested, 0);
-    xdo::run("xdotool keydown Escape");
+    x_key_down("Escape");
     EXPECT_TRUE(frames_until([] { return game.quitRequested == 1; }));
-    xdo::run("xdotool keyup Escape");
+    x_key_up("Escape");
 }
 
 // --- The game binary ---------------------------------------------------------------------------
 
-class GameKeys : public game_run::GameRun {
+class GameKeys : public harness::GameFixture {
 protected:
-    GameKeys() : GameRun("1024x768x24") {}
+    GameKeys() : GameFixture("1024x768x24") {}
 
     // The window shows the balloon in this colour (its lit part): pixels of exactly it.
-    int balloon_pixels(unsigned long window, int r, int g, int b) {
-        return count_colour(xdo::capture(window), r, g, b);
+    int balloon_pixels(unsigned long window, harness::Rgb lit) const {
+        return desktop().capture(window).count(lit);
     }
 };
 
+constexpr harness::Rgb PINK{255, 0, 128}, BLUE{0, 0, 255};
+
 TEST_F(GameKeys, ThePickerRecoloursTheBalloonAndTheColourIsStored) {
     // A pink balloon (FF0080 in the file), a colour nothing else in the view has.
-    write_text(settings(), "0.0 ABU\n" + check_line("0.0") + "\nFF0080\n");
-    launch({});
-    const unsigned long window = wait_game_window(true);
+    harness::write_file(game().settings(), "0.0 ABU\n" + check_line("0.0") + "\nFF0080\n");
+    ASSERT_TRUE(game().start());
+    const unsigned long window = game().wait_window();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_frames(window));
-    EXPECT_GT(balloon_pixels(window, 255, 0, 128), 100);
-    EXPECT_EQ(balloon_pixels(window, 0, 0, 255), 0);
+    ASSERT_TRUE(game().wait_frames(window));
+    EXPECT_GT(balloon_pixels(window, PINK), 100);
+    EXPECT_EQ(balloon_pixels(window, BLUE), 0);
 
     // Escape in the picker changes nothing.
-    press(window, "c");
-    unsigned long picker = xdo::wait_window("Choose a colour");
+    ASSERT_TRUE(desktop().press(window, "c"));
+    unsigned long picker = desktop().wait_named("Choose a colour");
     ASSERT_NE(picker, 0u);
-    EXPECT_TRUE(xdo::keys_until_closed(picker, "Escape"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_GT(balloon_pixels(window, 255, 0, 128), 100);
+    EXPECT_TRUE(desktop().type_until_closed(picker, "Escape"));
+    harness::pause_for(0.3);
+    EXPECT_GT(balloon_pixels(window, PINK), 100);
 
     // Hue 240 degrees from the pink start: blue.
-    press(window, "c");
-    picker = xdo::wait_window("Choose a colour");
+    ASSERT_TRUE(desktop().press(window, "c"));
+    picker = desktop().wait_named("Choose a colour");
     ASSERT_NE(picker, 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    harness::pause_for(0.3);
     using namespace picker_layout;
-    xdo::click(picker, HUE_X + HUE_WIDTH / 2, HUE_Y + 120);
-    EXPECT_TRUE(xdo::click_until_closed(picker, SIDE_X + SIDE_WIDTH / 2, OK_Y + BUTTON_HEIGHT / 2));
-    bool blue = false;
-    for (int i = 0; i < 30 && !blue; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        blue = balloon_pixels(window, 0, 0, 255) > 100;
-    }
-    EXPECT_TRUE(blue) << "the balloon was not recoloured";
-    EXPECT_EQ(balloon_pixels(window, 255, 0, 128), 0);
+    desktop().click(picker, HUE_X + HUE_WIDTH / 2, HUE_Y + 120);
+    EXPECT_TRUE(
+        desktop().click_until_closed(picker, SIDE_X + SIDE_WIDTH / 2, OK_Y + BUTTON_HEIGHT / 2));
+    const harness::Image recoloured = game().capture_until(
+        window, [](const harness::Image& s) { return s.count(BLUE) > 100; }, 3);
+    EXPECT_GT(recoloured.count(BLUE), 100) << "the balloon was not recoloured";
+    EXPECT_EQ(balloon_pixels(window, PINK), 0);
 
-    press(window, "Escape");
-    EXPECT_EQ(wait_child_exit(), 0);
-    EXPECT_EQ(read_text(settings()), "0.0 ABU\n" + check_line("0.0") + "\n0000FF\n");
+    ASSERT_TRUE(desktop().press(window, "Escape"));
+    EXPECT_EQ(game().wait_exit(), 0);
+    EXPECT_EQ(harness::read_file(game().settings()),
+              "0.0 ABU\n" + check_line("0.0") + "\n0000FF\n");
 }
 
 TEST_F(GameKeys, ThePickerStartsAtTheDefaultRedAndTheGameHasTheKeyboardAfterIt) {
     const std::string stored = "0.0 ABU\n" + check_line("0.0") + "\n";
-    write_text(settings(), stored);
-    launch({});
-    const unsigned long window = wait_game_window(true);
+    harness::write_file(game().settings(), stored);
+    ASSERT_TRUE(game().start());
+    const unsigned long window = game().wait_window();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_frames(window));
-    EXPECT_GT(balloon_pixels(window, 255, 0, 0), 100) << "the default balloon is red";
+    ASSERT_TRUE(game().wait_frames(window));
+    EXPECT_GT(balloon_pixels(window, {255, 0, 0}), 100) << "the default balloon is red";
 
-    press(window, "c");
-    const unsigned long picker = xdo::wait_window("Choose a colour");
+    ASSERT_TRUE(desktop().press(window, "c"));
+    const unsigned long picker = desktop().wait_named("Choose a colour");
     ASSERT_NE(picker, 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    harness::pause_for(0.3);
     using namespace picker_layout;
-    const xdo::Image shown = xdo::capture(picker);
+    const harness::Image shown = desktop().capture(picker);
     ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, OLD_Y + 5, 255, 0, 0)) << "not the balloon's red";
+    EXPECT_TRUE(shown.is(SIDE_X + SIDE_WIDTH / 2, OLD_Y + 5, {255, 0, 0}))
+        << "not the balloon's red";
     // Answered without focusing any window (the picker takes the keyboard itself), the pointer
     // away from the game window: nothing but the game can give its window the keyboard back.
-    for (int i = 0; i < 10 && xdo::viewable(picker); ++i) {
-        xdo::run("xdotool mousemove 1020 760 key Return");
-        for (int j = 0; j < 10 && xdo::viewable(picker); ++j)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 10 && desktop().viewable(picker); ++i) {
+        desktop().tool({"xdotool", "mousemove", "1020", "760", "key", "Return"});
+        for (int j = 0; j < 10 && desktop().viewable(picker); ++j) harness::pause_for(0.1);
     }
-    ASSERT_FALSE(xdo::viewable(picker));
+    ASSERT_FALSE(desktop().viewable(picker));
 
     // There is no window manager either: a plain tap of Escape ends the game. Tried a few
     // times, for the moment between the picker's window going and the game taking the keyboard
     // back.
     int code = -1;
     for (int attempt = 0; attempt < 5 && code < 0; ++attempt) {
-        xdo::run("xdotool key Escape");
-        code = wait_child_exit(2);
+        desktop().tool({"xdotool", "key", "Escape"});
+        code = game().wait_exit(2);
     }
     EXPECT_EQ(code, 0) << "the keys no longer reach the game after the picker";
-    EXPECT_EQ(read_text(settings()), stored) << "OK on the untouched picker kept the default";
+    EXPECT_EQ(harness::read_file(game().settings()), stored)
+        << "OK on the untouched picker kept the default";
 }
 
 TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
-    launch({});
-    const unsigned long window = wait_game_window(true);
+    ASSERT_TRUE(game().start());
+    const unsigned long window = game().wait_window();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_frames(window));
-    EXPECT_FALSE(fs::exists(folder_ / "screens"));
+    ASSERT_TRUE(game().wait_frames(window));
+    const fs::path screens = game().folder() / "screens";
+    EXPECT_FALSE(fs::exists(screens));
 
-    press(window, "F12");
-    const xdo::Image shown = xdo::capture(window);
+    ASSERT_TRUE(desktop().press(window, "F12"));
+    const harness::Image shown = desktop().capture(window);
     // The file, once another tool can read all of it.
     fs::path png;
     std::string format;
     for (int i = 0; i < 50 && format.empty(); ++i) {
-        if (fs::exists(folder_ / "screens"))
-            for (const auto& entry : fs::directory_iterator(folder_ / "screens"))
-                png = entry.path();
-        if (!png.empty()) format = xdo::run("identify -format '%m %w %h' '" + png.string() + "'");
-        if (format.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::error_code ignored;
+        if (fs::exists(screens))
+            for (const auto& entry : fs::directory_iterator(screens, ignored)) png = entry.path();
+        if (!png.empty()) {
+            const harness::Result r = harness::run({"identify", "-format", "%m %w %h", png});
+            if (r.status == 0) format = r.out;
+        }
+        if (format.empty()) harness::pause_for(0.1);
     }
     ASSERT_FALSE(png.empty()) << "no screenshot";
     EXPECT_EQ(format, "PNG 640 480");
@@ -394,22 +406,17 @@ TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
     EXPECT_TRUE(name.ends_with(".png")) << name;
 
     // It shows the frame: the intro's still view, nearly every pixel as the window showed it.
-    const std::string ppm = (folder_ / "shot.ppm").string();
-    xdo::run("convert '" + png.string() + "' -depth 8 ppm:'" + ppm + "'");
-    const xdo::Image saved = xdo::read_ppm(ppm);
+    const harness::Image saved = harness::read_image_file(png);
     ASSERT_EQ(saved.width, 640);
     ASSERT_EQ(shown.width, 640);
     int same = 0;
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const unsigned char* p = shown.at(x, y);
-            same += saved.is(x, y, p[0], p[1], p[2], 8);
-        }
+        for (int x = 0; x < 640; ++x) same += saved.is(x, y, shown.at(x, y), 8);
     EXPECT_GT(same, 640 * 480 * 9 / 10);
-    EXPECT_LT(count_colour(saved, 255, 255, 255), 640 * 480) << "a blank image";
+    EXPECT_LT(saved.count({255, 255, 255}), 640 * 480) << "a blank image";
 
-    press(window, "Escape");
-    EXPECT_EQ(wait_child_exit(), 0);
+    ASSERT_TRUE(desktop().press(window, "Escape"));
+    EXPECT_EQ(game().wait_exit(), 0);
 }
 
 }  // namespace

@@ -3,16 +3,14 @@
 #include "shell/options.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "system/clock.h"
 #include "system/program.h"
-#include "tests/support/game_folder.h"
+#include "tests/support/game_run.h"
 #include "world/game_state.h"
 
 namespace {
@@ -150,40 +148,15 @@ struct Answer {
     std::string out, err;
 };
 
-Answer run_binary(const std::string& program, const std::vector<std::string>& args) {
-    const std::string outFile = program + ".out", errFile = program + ".err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr))
-            _exit(126);
-        unsetenv("DISPLAY");
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return {-1, "", ""};
-    auto slurp = [](const std::string& file) {
-        std::string text;
-        if (FILE* f = std::fopen(file.c_str(), "rb")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-                text.append(buffer, n);
-            std::fclose(f);
-        }
-        std::remove(file.c_str());
-        return text;
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), slurp(outFile),
-            slurp(errFile)};
+Answer run_binary(harness::GameRun& game, const std::vector<std::string>& args) {
+    if (!game.start(args)) return {-1, "", ""};
+    const int status = game.wait_exit();
+    return {status, game.output(), game.error_output()};
 }
 
 TEST(InformationOptions, TheBinaryAnswersAndEndsWithoutADisplay) {
-    const std::string folder = game_folder::make("sf-options");
-    ASSERT_FALSE(folder.empty());
-    const std::string game = folder + "/skyfloater";
+    harness::GameRun game(harness::Desktop(""), "sf-options");
+    ASSERT_TRUE(game.ready());
 
     const Answer version = run_binary(game, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -199,12 +172,11 @@ TEST(InformationOptions, TheBinaryAnswersAndEndsWithoutADisplay) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
 
     // Neither started the game: nothing was written beside it.
-    EXPECT_FALSE(std::filesystem::exists(folder + "/balloon.sav"));
+    EXPECT_FALSE(std::filesystem::exists(game.settings()));
     // Without them, no display is a failed start-up.
     const Answer failed = run_binary(game, {"--bogus"});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.err.find("unknown option \"--bogus\""), std::string::npos) << failed.err;
-    game_folder::remove(folder);
 }
 
 }  // namespace

@@ -6,18 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "platform/quit_signals.h"
 #include "shell/settings.h"
 #include "system/files.h"
-#include "tests/shell/quit_keys_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "windows/requesters.h"
 #include "world/game_state.h"
 
 namespace {
 
-using game_run::GameRun;
+using harness::GameFixture;
+using harness::Image;
+using harness::read_file;
+using harness::write_file;
 
 // The record and colour that a settings file holds, read as the game reads it.
 struct Stored {
@@ -43,84 +47,86 @@ std::string settings_text(const std::string& number, const std::string& colour) 
 }
 
 // A display that offers 640 x 480, so that full screen can open.
-class Relaunch : public GameRun {
+class Relaunch : public GameFixture {
 protected:
-    Relaunch() : GameRun("640x480x24") {}
+    Relaunch() : GameFixture("640x480x24") {}
 };
 
 TEST_F(Relaunch, ShiftFSwitchesToFullScreenAndBackKeepingRecordAndColour) {
-    write_text(settings(), settings_text("12.5", "FF8000"));
-    launch({});
-    const unsigned long window = wait_game_window(true);
+    // A record far beyond what a run of a test reaches, however slowly the machine plays.
+    write_file(game().settings(), settings_text("9999.5", "FF8000"));
+    ASSERT_TRUE(game().start());
+    const unsigned long window = game().wait_window();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_frames(window));
+    ASSERT_TRUE(game().wait_frames(window));
 
-    ASSERT_TRUE(press_until_instances_change(window, "shift+f"));
-    EXPECT_EQ(wait_child_exit(), 0);
-    ASSERT_TRUE(wait_instance(" -f")) << "no full-screen instance came back";
-    const unsigned long full = wait_game_window(false);
+    ASSERT_TRUE(game().press_until_instances_change(window, "shift+f"));
+    EXPECT_EQ(game().wait_exit(), 0);
+    const pid_t fullScreen = game().wait_instance({"-f"});
+    ASSERT_NE(fullScreen, 0) << "no full-screen instance came back";
+    const unsigned long full = game().wait_window_of(fullScreen);
     ASSERT_NE(full, 0u);
-    const std::string info = xdo::run("xwininfo -id " + std::to_string(full));
-    EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
-    EXPECT_NE(info.find("Absolute upper-left X:  0"), std::string::npos) << info;
-    ASSERT_TRUE(wait_frames(full));
+    const auto info = desktop().window(full);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 640);
+    EXPECT_EQ(info->x, 0);
+    ASSERT_TRUE(game().wait_frames(full));
 
-    ASSERT_TRUE(press_until_instances_change(full, "shift+f"));
-    ASSERT_TRUE(wait_instance(" -w")) << "no windowed instance came back";
-    const unsigned long again = wait_game_window(true);
+    ASSERT_TRUE(game().press_until_instances_change(full, "shift+f"));
+    const pid_t windowed = game().wait_instance({"-w"});
+    ASSERT_NE(windowed, 0) << "no windowed instance came back";
+    const unsigned long again = game().wait_window_of(windowed);
     ASSERT_NE(again, 0u);
-    ASSERT_TRUE(wait_frames(again));
+    ASSERT_TRUE(game().wait_frames(again));
 
-    press(again, "Escape");
-    ASSERT_TRUE(wait_all_gone());
-    // Each instance read what the one before wrote: the record is kept (no run got near it
-    // in these few seconds) and so is the colour.
-    const Stored after = read_back(folder_);
-    EXPECT_FLOAT_EQ(after.record, 12.5f) << read_text(settings());
-    EXPECT_EQ(after.colour, 0x0080FF) << read_text(settings());
+    ASSERT_TRUE(desktop().press(again, "Escape"));
+    ASSERT_TRUE(game().wait_all_gone());
+    // Each instance read what the one before wrote: the record is kept (no run got near it)
+    // and so is the colour.
+    const Stored after = read_back(game().folder());
+    EXPECT_FLOAT_EQ(after.record, 9999.5f) << read_file(game().settings());
+    EXPECT_EQ(after.colour, 0x0080FF) << read_file(game().settings());
 }
 
-class Quit : public GameRun {
+class Quit : public GameFixture {
 protected:
-    Quit() : GameRun("1024x768x24") {}
+    Quit() : GameFixture("1024x768x24") {}
 };
 
 TEST_F(Quit, EscapeAndTheCloseBoxBothWriteTheSettings) {
     // A fresh install; "-c" gives a colour, in the internal order blue, green, red.
-    launch({"-c", "00ff00"});
-    unsigned long window = wait_game_window(true);
+    ASSERT_TRUE(game().start({"-c", "00ff00"}));
+    unsigned long window = game().wait_window();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_frames(window));
-    press(window, "Escape");
-    EXPECT_EQ(wait_child_exit(), 0);
-    EXPECT_EQ(read_text(settings()), settings_text("0.0", "00FF00"));
+    ASSERT_TRUE(game().wait_frames(window));
+    ASSERT_TRUE(desktop().press(window, "Escape"));
+    EXPECT_EQ(game().wait_exit(), 0);
+    EXPECT_EQ(read_file(game().settings()), settings_text("0.0", "00FF00"));
 
     // "-c" wins over the stored colour, and the close box writes it too.
-    launch({"-c", "0000ff"});
-    window = wait_game_window(true);
+    ASSERT_TRUE(game().start({"-c", "0000ff"}));
+    window = game().wait_window();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_frames(window));
-    ASSERT_EQ(
-        xdo::run(std::string(SF_X_CLOSE_TOOL) + " " + std::to_string(window) + " && echo sent"),
-        "sent");
-    EXPECT_EQ(wait_child_exit(), 0);
-    EXPECT_EQ(read_text(settings()), settings_text("0.0", "FF0000"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "balloon.sav.new"));
+    ASSERT_TRUE(game().wait_frames(window));
+    ASSERT_TRUE(desktop().close_box(window));
+    EXPECT_EQ(game().wait_exit(), 0);
+    EXPECT_EQ(read_file(game().settings()), settings_text("0.0", "FF0000"));
+    EXPECT_FALSE(std::filesystem::exists(game().folder() / "balloon.sav.new"));
 }
 
 // A display without 640 x 480: full screen cannot open.
-class FatalStart : public GameRun {
+class FatalStart : public GameFixture {
 protected:
-    FatalStart() : GameRun("800x600x24") {}
+    FatalStart() : GameFixture("800x600x24") {}
 
     // Shows our own box with the title and text and returns what it looked like.
-    static xdo::Image reference_box(const std::string& text) {
-        xdo::Image shown;
+    Image reference_box(const std::string& text) const {
+        Image shown;
         std::thread person([&] {
-            const unsigned long box = xdo::wait_window(FATAL_TITLE);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            if (box) shown = xdo::capture(box);
-            EXPECT_TRUE(xdo::keys_until_closed(box, "Return"));
+            const unsigned long box = desktop().wait_named(FATAL_TITLE);
+            harness::pause_for(0.5);
+            if (box) shown = desktop().capture(box);
+            EXPECT_TRUE(desktop().type_until_closed(box, "Return"));
         });
         EXPECT_EQ(message_requester(FATAL_TITLE, text), ANSWER_OK);
         person.join();
@@ -130,31 +136,32 @@ protected:
 
 TEST_F(FatalStart, TheBoxShowsTheTextAndTheStoredSettingsStay) {
     const std::string stored = settings_text("12.5", "FF8000");
-    write_text(settings(), stored);
-    launch({"-f"});
-    const unsigned long box = xdo::wait_window(FATAL_TITLE);
+    write_file(game().settings(), stored);
+    ASSERT_TRUE(game().start({"-f"}));
+    const unsigned long box = desktop().wait_named(FATAL_TITLE);
     ASSERT_NE(box, 0u) << "no message box";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const xdo::Image shown = xdo::capture(box);
+    harness::pause_for(0.5);
+    const Image shown = desktop().capture(box);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(wait_child_exit(1), -1) << "the game must wait for the box to be closed";
+    EXPECT_EQ(game().wait_exit(1), -1) << "the game must wait for the box to be closed";
     // Nothing but the box is left on the display.
-    EXPECT_EQ(xdo::run("xwininfo -root -tree").find("(\"skyfloater\""), std::string::npos);
+    for (const harness::WindowInfo& w : desktop().windows())
+        EXPECT_NE(w.instance, "skyfloater") << w.title;
 
-    EXPECT_TRUE(xdo::keys_until_closed(box, "Return"));
-    EXPECT_EQ(wait_child_exit(), 1);
-    EXPECT_EQ(read_text(settings()), stored);
+    EXPECT_TRUE(desktop().type_until_closed(box, "Return"));
+    EXPECT_EQ(game().wait_exit(), 1);
+    EXPECT_EQ(read_file(game().settings()), stored);
 
     // The box showed exactly this text: our own box with it looks the same, pixel for pixel,
     // and one with a text that differs by one character does not.
-    const xdo::Image same = reference_box("A 640x480x32 screen could not be opened!");
+    const Image same = reference_box("A 640x480x32 screen could not be opened!");
     ASSERT_FALSE(same.empty());
     EXPECT_EQ(same.width, shown.width);
     EXPECT_EQ(same.height, shown.height);
-    EXPECT_TRUE(same.rgb == shown.rgb);
-    const xdo::Image other = reference_box("A 640x480x32 screen could not be opened.");
+    EXPECT_TRUE(same == shown);
+    const Image other = reference_box("A 640x480x32 screen could not be opened.");
     ASSERT_FALSE(other.empty());
-    EXPECT_FALSE(other.rgb == shown.rgb);
+    EXPECT_FALSE(other == shown);
 }
 
 // Signals from outside (kill, logout, Ctrl+C, a closed terminal) end the game through its
@@ -163,18 +170,18 @@ TEST_F(FatalStart, TheBoxShowsTheTextAndTheStoredSettingsStay) {
 TEST_F(Quit, TerminationSignalsEndTheGameThroughTheQuitPath) {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(number));
-        write_text(settings(), settings_text("12.5", "FF8000"));
-        launch({"-c", "FF8000"});
-        const unsigned long window = wait_game_window(true);
+        write_file(game().settings(), settings_text("12.5", "FF8000"));
+        ASSERT_TRUE(game().start({"-c", "FF8000"}));
+        const unsigned long window = game().wait_window();
         ASSERT_NE(window, 0u);
-        ASSERT_TRUE(wait_frames(window));
-        ASSERT_EQ(kill(child_, number), 0);
-        EXPECT_EQ(wait_child_exit(), 0);
-        EXPECT_FALSE(xdo::viewable(window));
-        const Stored after = read_back(folder_);
-        EXPECT_GE(after.record, 12.5f) << read_text(settings());
-        EXPECT_EQ(after.colour, 0xFF8000) << read_text(settings());
-        EXPECT_FALSE(std::filesystem::exists(folder_ / "balloon.sav.new"));
+        ASSERT_TRUE(game().wait_frames(window));
+        ASSERT_EQ(kill(game().pid(), number), 0);
+        EXPECT_EQ(game().wait_exit(), 0);
+        EXPECT_FALSE(desktop().viewable(window));
+        const Stored after = read_back(game().folder());
+        EXPECT_GE(after.record, 12.5f) << read_file(game().settings());
+        EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
+        EXPECT_FALSE(std::filesystem::exists(game().folder() / "balloon.sav.new"));
     }
 }
 
@@ -182,16 +189,16 @@ TEST_F(Quit, TerminationSignalsEndTheGameThroughTheQuitPath) {
 // writes the settings before the process ends, with exit code 1 (the game did not end as
 // asked).
 TEST_F(Quit, LosingTheDisplayStillWritesTheSettings) {
-    write_text(settings(), settings_text("12.5", "FF8000"));
-    launch({"-c", "FF8000"});
-    const unsigned long window = wait_game_window(true);
+    write_file(game().settings(), settings_text("12.5", "FF8000"));
+    ASSERT_TRUE(game().start({"-c", "FF8000"}));
+    const unsigned long window = game().wait_window();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_frames(window));
-    server_.stop();
-    EXPECT_EQ(wait_child_exit(), 1);
-    const Stored after = read_back(folder_);
-    EXPECT_GE(after.record, 12.5f) << read_text(settings());
-    EXPECT_EQ(after.colour, 0xFF8000) << read_text(settings());
+    ASSERT_TRUE(game().wait_frames(window));
+    stop_server();
+    EXPECT_EQ(game().wait_exit(), 1);
+    const Stored after = read_back(game().folder());
+    EXPECT_GE(after.record, 12.5f) << read_file(game().settings());
+    EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
 }
 
 // The handler only notes the first signal; a second one ends the process at once with its

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/desktop.h"
+
 namespace xtest {
 
 class XServer {
@@ -74,6 +76,8 @@ public:
     }
 
     const std::string& display() const { return display_; }
+    // The server as the harness sees and drives it.
+    harness::Desktop desktop() const { return harness::Desktop(display_); }
     // A shell command prefix that points the desktop's tools at this server.
     std::string env() const { return "DISPLAY=" + display_ + " "; }
 

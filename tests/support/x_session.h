@@ -1,17 +1,15 @@
-// Helpers for tests that run against the real X server named by DISPLAY: the desktop's own
-// tools (xdotool, xprop, xwininfo) send real input and look at windows from outside.
+// Helpers for tests that run against the real X server named by DISPLAY with the desktop's own
+// command-line tools. Windows are better looked at through harness::Desktop
+// (tests/support/desktop.h), which reads them through the X protocol, not a tool's printout.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
+
+#include "tests/support/command.h"
 
 namespace xtest {
 
@@ -24,24 +22,16 @@ inline bool have_display() {
 #define REQUIRE_X_DISPLAY() \
     ASSERT_TRUE(xtest::have_display()) << "needs an X server in DISPLAY; run ./scripts/test"
 
-// Runs a shell command and returns its standard output. The output goes through a file, not a
-// pipe: a message box process that SDL forks meanwhile would inherit a pipe's write end and keep
-// the reader waiting until the box is closed.
+// Runs a shell command line through the harness's runner (output through files, a bounded
+// wait) and returns its standard output.
 inline std::string run(const std::string& command) {
-    static int serial = 0;
-    const std::string file = "/tmp/xtest_run_" + std::to_string(getpid()) + "_" +
-                             std::to_string(__atomic_add_fetch(&serial, 1, __ATOMIC_RELAXED));
-    std::string out;
-    if (std::system(("( " + command + " ) > " + file).c_str()) != -1) {
-        std::ifstream in(file, std::ios::binary);
-        out.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::remove(file.c_str());
-    return out;
+    return harness::run({"/bin/sh", "-c", command}).out;
 }
 
+// The shell command line's exit code (0 for success), or -1 when it could not run or ran for
+// more than a minute.
 inline int status(const std::string& command) {
-    return std::system(command.c_str());
+    return harness::run({"/bin/sh", "-c", command}).status;
 }
 
 // Repeats step until done() holds or about five seconds have passed; true when it held.

@@ -11,13 +11,18 @@
 
 #include "platform/colour_picker.h"
 #include "platform/video.h"
-#include "tests/windows/requesters_xdo.h"
+#include "tests/support/desktop.h"
 
 namespace {
 
+// The server these tests run on (a private one, see windows_test.cpp).
+harness::Desktop desktop() {
+    return harness::Desktop::from_environment();
+}
+
 const char* const kPickerTitle = "Choose a colour";
 // The message box's button face colour.
-constexpr int kFace[3] = {250, 250, 246};
+constexpr harness::Rgb kFace{250, 250, 246};
 
 // Runs the person's part in a thread while the requester blocks this one.
 int with_person(const std::function<int()>& requester, const std::function<void()>& person) {
@@ -33,13 +38,13 @@ struct Buttons {
     int y = 0;
 };
 
-Buttons find_buttons(const xdo::Image& box) {
+Buttons find_buttons(const harness::Image& box) {
     // Near the top of the button row, above the labels, each run of face colour is one whole
     // button; the default button is framed a little differently, so look at a few rows.
     Buttons found;
     int firstRow = -1;
     for (int y = 0; y < box.height; ++y) {
-        auto runs = xdo::colour_runs(box, y, kFace[0], kFace[1], kFace[2]);
+        auto runs = box.runs(y, kFace);
         std::erase_if(runs, [](const auto& r) { return r.second - r.first < 10; });
         if (runs.empty()) continue;
         if (firstRow < 0) firstRow = y;
@@ -66,13 +71,13 @@ protected:
         const std::string title = unique("Question " + std::to_string(flags));
         return with_person([&] { return message_requester(title, "Are you sure?", flags); },
                            [&] {
-                               const unsigned long box = xdo::wait_window(title);
+                               const unsigned long box = desktop().wait_named(title);
                                ASSERT_NE(box, 0u);
                                // The box may still be drawing: look again for a while.
                                Buttons b;
                                for (int i = 0; i < 30 && b.spans.size() != buttonCount; ++i) {
                                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                   b = find_buttons(xdo::capture(box));
+                                   b = find_buttons(desktop().capture(box));
                                }
                                EXPECT_EQ(b.spans.size(), buttonCount);
                                act(box, b);
@@ -80,23 +85,23 @@ protected:
     }
     static void press(unsigned long box, const Buttons& b, size_t index) {
         if (index >= b.spans.size()) {
-            xdo::keys_until_closed(box, "Return");  // keeps the test from hanging
+            desktop().type_until_closed(box, "Return");  // keeps the test from hanging
             return;
         }
-        EXPECT_TRUE(
-            xdo::click_until_closed(box, (b.spans[index].first + b.spans[index].second) / 2, b.y));
+        EXPECT_TRUE(desktop().click_until_closed(
+            box, (b.spans[index].first + b.spans[index].second) / 2, b.y));
     }
 };
 
 TEST_F(MessageRequester, OkBox) {
     EXPECT_EQ(answer(0, 1,
                      [](unsigned long box, const Buttons&) {
-                         EXPECT_TRUE(xdo::keys_until_closed(box, "Return"));
+                         EXPECT_TRUE(desktop().type_until_closed(box, "Return"));
                      }),
               ANSWER_OK);
     EXPECT_EQ(answer(0, 1,
                      [](unsigned long box, const Buttons&) {
-                         EXPECT_TRUE(xdo::keys_until_closed(box, "Escape"));
+                         EXPECT_TRUE(desktop().type_until_closed(box, "Escape"));
                      }),
               ANSWER_OK);
     EXPECT_EQ(answer(0, 1, [](unsigned long box, const Buttons& b) { press(box, b, 0); }),
@@ -108,7 +113,7 @@ TEST_F(MessageRequester, YesNoBox) {
               ANSWER_NO);
     EXPECT_EQ(answer(1, 2,
                      [](unsigned long box, const Buttons&) {
-                         EXPECT_TRUE(xdo::keys_until_closed(box, "Return"));
+                         EXPECT_TRUE(desktop().type_until_closed(box, "Return"));
                      }),
               ANSWER_OK);
     // Both bits: the Yes/No box.
@@ -121,7 +126,7 @@ TEST_F(MessageRequester, YesNoCancelBox) {
               ANSWER_CANCEL);
     EXPECT_EQ(answer(2, 3,
                      [](unsigned long box, const Buttons&) {
-                         EXPECT_TRUE(xdo::keys_until_closed(box, "Escape"));
+                         EXPECT_TRUE(desktop().type_until_closed(box, "Escape"));
                      }),
               ANSWER_NO);
     EXPECT_EQ(answer(2, 3, [](unsigned long box, const Buttons& b) { press(box, b, 0); }),
@@ -140,10 +145,10 @@ protected:
     int pick(int start, const std::function<void(unsigned long)>& act) {
         return with_person([&] { return colour_requester(start); },
                            [&] {
-                               const unsigned long w = xdo::wait_window(kPickerTitle);
+                               const unsigned long w = desktop().wait_named(kPickerTitle);
                                ASSERT_NE(w, 0u);
                                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                               shown_ = xdo::capture(w);
+                               shown_ = desktop().capture(w);
                                act(w);
                            });
     }
@@ -151,10 +156,10 @@ protected:
     int swatch(int y) const {
         using namespace picker_layout;
         if (shown_.empty()) return -2;
-        const unsigned char* p = shown_.at(SIDE_X + SIDE_WIDTH / 2, y);
-        return p[0] + p[1] * 256 + p[2] * 65536;
+        const harness::Rgb p = shown_.at(SIDE_X + SIDE_WIDTH / 2, y);
+        return p.r + p.g * 256 + p.b * 65536;
     }
-    xdo::Image shown_;
+    harness::Image shown_;
 };
 
 TEST_F(ColourRequester, StartsFromTheColourAndReturnsItUnchanged) {
@@ -165,9 +170,10 @@ TEST_F(ColourRequester, StartsFromTheColourAndReturnsItUnchanged) {
     const Case cases[] = {
         {0x0000FF, 0x0000FF, 0x0000FF}, {-1, 0xFFFFFF, 0xFFFFFF}, {0x123456, 0x123456, 0x123456}};
     for (const Case& c : cases) {
-        EXPECT_EQ(pick(c.start,
-                       [](unsigned long w) { EXPECT_TRUE(xdo::keys_until_closed(w, "Return")); }),
-                  c.result)
+        EXPECT_EQ(
+            pick(c.start,
+                 [](unsigned long w) { EXPECT_TRUE(desktop().type_until_closed(w, "Return")); }),
+            c.result)
             << std::hex << c.start;
         EXPECT_EQ(swatch(NEW_Y + 5), c.shown) << std::hex << c.start;
         EXPECT_EQ(swatch(OLD_Y + 5), c.shown) << std::hex << c.start;
@@ -176,21 +182,22 @@ TEST_F(ColourRequester, StartsFromTheColourAndReturnsItUnchanged) {
 
 TEST_F(ColourRequester, CancelEscapeAndCloseGiveMinusOne) {
     using namespace picker_layout;
-    EXPECT_EQ(
-        pick(0x00FF00,
-             [](unsigned long w) { EXPECT_TRUE(xdo::keys_until_closed(w, "Right Down Escape")); }),
-        -1);
     EXPECT_EQ(pick(0x00FF00,
                    [](unsigned long w) {
-                       EXPECT_TRUE(xdo::click_until_closed(w, SIDE_X + SIDE_WIDTH / 2,
-                                                           CANCEL_Y + BUTTON_HEIGHT / 2));
+                       EXPECT_TRUE(desktop().type_until_closed(w, "Right Down Escape"));
+                   }),
+              -1);
+    EXPECT_EQ(pick(0x00FF00,
+                   [](unsigned long w) {
+                       EXPECT_TRUE(desktop().click_until_closed(w, SIDE_X + SIDE_WIDTH / 2,
+                                                                CANCEL_Y + BUTTON_HEIGHT / 2));
                    }),
               -1);
     // The close box, as a window manager reports it.
     EXPECT_EQ(pick(-1,
                    [](unsigned long w) {
-                       for (int i = 0; i < 10 && xdo::viewable(w); ++i) {
-                           xdo::run(std::string(SF_X_CLOSE_TOOL) + " " + std::to_string(w));
+                       for (int i = 0; i < 10 && desktop().viewable(w); ++i) {
+                           desktop().close_box(w);
                            std::this_thread::sleep_for(std::chrono::milliseconds(500));
                        }
                    }),
@@ -202,22 +209,22 @@ TEST_F(ColourRequester, MouseAndKeysPickAColour) {
     // Red, then the hue bar at 120 degrees (row 60) and OK: pure green.
     EXPECT_EQ(pick(0x0000FF,
                    [](unsigned long w) {
-                       xdo::click(w, HUE_X + HUE_WIDTH / 2, HUE_Y + 60);
-                       EXPECT_TRUE(xdo::click_until_closed(w, SIDE_X + SIDE_WIDTH / 2,
-                                                           OK_Y + BUTTON_HEIGHT / 2));
+                       desktop().click(w, HUE_X + HUE_WIDTH / 2, HUE_Y + 60);
+                       EXPECT_TRUE(desktop().click_until_closed(w, SIDE_X + SIDE_WIDTH / 2,
+                                                                OK_Y + BUTTON_HEIGHT / 2));
                    }),
               0x00FF00);
     // Red, then the square's bottom-left corner: black.
     EXPECT_EQ(pick(0x0000FF,
                    [](unsigned long w) {
-                       xdo::click(w, SQUARE_X, SQUARE_Y + SQUARE_SIZE - 1);
-                       EXPECT_TRUE(xdo::keys_until_closed(w, "KP_Enter"));
+                       desktop().click(w, SQUARE_X, SQUARE_Y + SQUARE_SIZE - 1);
+                       EXPECT_TRUE(desktop().type_until_closed(w, "KP_Enter"));
                    }),
               0x000000);
     // Red, hue moved by 240 degrees with Page Down (Shift: 20 degrees a press): blue.
     EXPECT_EQ(pick(0x0000FF,
                    [](unsigned long w) {
-                       xdo::keys_until_closed(
+                       desktop().type_until_closed(
                            w,
                            "shift+Next shift+Next shift+Next shift+Next shift+Next "
                            "shift+Next shift+Next shift+Next shift+Next shift+Next "
@@ -227,7 +234,7 @@ TEST_F(ColourRequester, MouseAndKeysPickAColour) {
     // Red, then ten steps down in the square: a slightly darker red.
     EXPECT_EQ(pick(0x0000FF,
                    [](unsigned long w) {
-                       xdo::keys_until_closed(
+                       desktop().type_until_closed(
                            w, "Down Down Down Down Down Down Down Down Down Down Return");
                    }),
               int(std::lround(255 * (1 - 10.0 / 180))));

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/events.h"
 #include "platform/video.h"
+#include "tests/support/desktop.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 
@@ -36,6 +39,11 @@ protected:
     static std::string xid(ObjectId number) {
         return std::to_string(host_window_system_id(window_handle(number)));
     }
+    // The window of that number as the X server knows it.
+    static std::optional<harness::WindowInfo> shown(ObjectId number) {
+        return harness::Desktop::from_environment().window(
+            host_window_system_id(window_handle(number)));
+    }
 };
 
 TEST_F(Windows, OpenShowsATitledWindowOfTheContentSize) {
@@ -43,14 +51,13 @@ TEST_F(Windows, OpenShowsATitledWindowOfTheContentSize) {
     ASSERT_NE(host, 0);
     EXPECT_EQ(uint32_t(host), window_handle(0));
     drain();
-    std::string id = xid(0);
-    std::string info = xtest::run("xwininfo -id " + id);
-    EXPECT_NE(info.find("Width: 320"), std::string::npos) << info;
-    EXPECT_NE(info.find("Height: 200"), std::string::npos) << info;
-    EXPECT_NE(info.find("IsViewable"), std::string::npos) << info;
+    const auto info = shown(0);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 320);
+    EXPECT_EQ(info->height, 200);
+    EXPECT_TRUE(info->viewable);
     // The Latin-1 title reaches the desktop as the same characters.
-    std::string name = xtest::run("xprop -id " + id + " _NET_WM_NAME");
-    EXPECT_NE(name.find("\"Caf\xc3\xa9 window\""), std::string::npos) << name;
+    EXPECT_EQ(info->title, "Caf\xc3\xa9 window");
 }
 
 TEST_F(Windows, FlagsChooseKindSizingAndPlacement) {
@@ -71,29 +78,28 @@ TEST_F(Windows, FlagsChooseKindSizingAndPlacement) {
     for (const Case& c : cases) {
         ASSERT_NE(open_window(0, 30, 40, 200, 100, "flags", c.flags), 0) << c.flags;
         drain();
-        std::string id = xid(0);
-        std::string props =
-            xtest::run("xprop -id " + id + " _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_NORMAL_HINTS");
-        EXPECT_EQ(props.find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos, c.utility)
-            << c.flags << props;
-        EXPECT_EQ(props.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos, c.utility)
-            << c.flags << props;
-        EXPECT_EQ(props.find("maximum size: 200 by 100") == std::string::npos, c.resizable)
-            << c.flags << props;
-        std::string info = xtest::run("xwininfo -id " + id);
-        EXPECT_NE(info.find("Absolute upper-left X:  " + std::to_string(c.x) + "\n"),
-                  std::string::npos)
-            << c.flags << info;
-        EXPECT_NE(info.find("Absolute upper-left Y:  " + std::to_string(c.y) + "\n"),
-                  std::string::npos)
-            << c.flags << info;
+        const harness::Desktop desktop = harness::Desktop::from_environment();
+        const unsigned long id = host_window_system_id(window_handle(0));
+        auto has = [&](const char* property, const char* value) {
+            const auto atoms = desktop.atoms(id, property);
+            return std::find(atoms.begin(), atoms.end(), value) != atoms.end();
+        };
+        EXPECT_EQ(has("_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"), c.utility) << c.flags;
+        EXPECT_EQ(has("_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"), c.utility) << c.flags;
+        const harness::SizeHints hints = desktop.size_hints(id);
+        EXPECT_EQ(hints.maxWidth == 200 && hints.maxHeight == 100, !c.resizable) << c.flags;
+        const auto info = desktop.window(id);
+        ASSERT_TRUE(info) << c.flags;
+        EXPECT_EQ(info->x, c.x) << c.flags;
+        EXPECT_EQ(info->y, c.y) << c.flags;
     }
     // The default position.
     ASSERT_NE(open_window(0, WINDOW_DEFAULT_POSITION, 0, 200, 100, "default", 0), 0);
     drain();
-    std::string info = xtest::run("xwininfo -id " + xid(0));
-    EXPECT_NE(info.find("Absolute upper-left X:  50\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("Absolute upper-left Y:  50\n"), std::string::npos) << info;
+    const auto info = shown(0);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->x, 50);
+    EXPECT_EQ(info->y, 50);
 }
 
 TEST_F(Windows, SizesBelowOneBecomeOneAndHiddenWindowsStayUnmapped) {
@@ -102,8 +108,9 @@ TEST_F(Windows, SizesBelowOneBecomeOneAndHiddenWindowsStayUnmapped) {
     ASSERT_TRUE(host_window_content_size(window_handle(1), &w, &h));
     EXPECT_EQ(w, 1);
     EXPECT_EQ(h, 1);
-    std::string info = xtest::run("xwininfo -id " + xid(1));
-    EXPECT_NE(info.find("IsUnMapped"), std::string::npos) << info;
+    const auto info = shown(1);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->viewable);
 }
 
 TEST_F(Windows, ReopeningANumberReplacesItsWindowAndHandlesAreNotNumbers) {
@@ -112,7 +119,9 @@ TEST_F(Windows, ReopeningANumberReplacesItsWindowAndHandlesAreNotNumbers) {
     ASSERT_NE(open_window(0, 0, 0, 100, 100, "second", 0), 0);
     drain();
     EXPECT_NE(xtest::status("xwininfo -id " + firstId + " >/dev/null 2>&1"), 0);
-    EXPECT_NE(xtest::run("xprop -id " + xid(0) + " WM_NAME").find("second"), std::string::npos);
+    const auto second = shown(0);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->wmName, "second");
 
     ObjectId a = open_window(-1, 0, 0, 50, 50, "a", WINDOW_HIDDEN);
     ObjectId b = open_window(-1, 0, 0, 50, 50, "b", WINDOW_HIDDEN);

@@ -1,0 +1,230 @@
+#include "tests/support/game_run.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "tests/support/game_folder.h"
+
+namespace harness {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point after(double seconds) {
+    return Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+std::string temp_file(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return {};
+    close(fd);
+    return pattern;
+}
+
+// The program file a process runs, "" when it cannot be read (gone, or a zombie).
+std::string program_of(pid_t pid) {
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return error ? std::string() : exe.string();
+}
+
+std::vector<std::string> arguments_of(pid_t pid) {
+    const std::string all = read_file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> args;
+    size_t at = all.find('\0');  // argument 0 is left out
+    while (at != std::string::npos && at + 1 < all.size()) {
+        const size_t end = all.find('\0', at + 1);
+        args.push_back(all.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+        at = end;
+    }
+    return args;
+}
+
+}  // namespace
+
+GameRun::GameRun(Desktop desktop, const std::string& prefix)
+    : desktop_(std::move(desktop)), folder_(game_folder::make(prefix)) {
+    env_.set("LIBGL_ALWAYS_SOFTWARE", "1").set("SDL_AUDIODRIVER", "dummy").unset("SDL_VIDEODRIVER");
+    if (desktop_.display().empty())
+        env_.unset("DISPLAY");
+    else
+        env_.set("DISPLAY", desktop_.display());
+    program_ = program();
+}
+
+GameRun::~GameRun() {
+    kill_all();
+    for (const std::string& file : {stdout_, stderr_})
+        if (!file.empty()) unlink(file.c_str());
+    game_folder::remove(folder_.string());
+}
+
+bool GameRun::start(const std::vector<std::string>& args) {
+    return start_program(program(), args);
+}
+
+bool GameRun::start_program(const std::string& program, const std::vector<std::string>& args) {
+    if (!ready()) return false;
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
+    std::error_code error;
+    const fs::path canonical = fs::canonical(program, error);
+    program_ = error ? program : canonical.string();
+    if (stdout_.empty()) stdout_ = temp_file("sf-game-out");
+    if (stderr_.empty()) stderr_ = temp_file("sf-game-err");
+    Spawn how;
+    if (user_.first >= 0)
+        how.argv = {"setpriv", "--reuid=" + std::to_string(user_.first),
+                    "--regid=" + std::to_string(user_.second), "--clear-groups"};
+    how.argv.push_back(program);
+    how.argv.insert(how.argv.end(), args.begin(), args.end());
+    how.env = env_;
+    how.workDir = folder_.string();
+    how.stdoutFile = stdout_;
+    how.stderrFile = stderr_;
+    exitStatus_ = -1;
+    child_ = spawn(how);
+    return child_ > 0;
+}
+
+bool GameRun::running() {
+    if (child_ <= 0) return false;
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) != child_) return true;
+    exitStatus_ = decode_wait_status(status);
+    child_ = -1;
+    return false;
+}
+
+int GameRun::wait_exit(double seconds) {
+    if (child_ <= 0) return exitStatus_;
+    const int status = wait_child(child_, seconds);
+    if (status != -1) {
+        exitStatus_ = status;
+        child_ = -1;
+    }
+    return status;
+}
+
+void GameRun::signal(int number) {
+    if (child_ > 0) kill(child_, number);
+}
+
+std::vector<GameRun::Instance> GameRun::instances() const {
+    std::vector<Instance> found;
+    DIR* proc = opendir("/proc");
+    if (!proc) return found;
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        if (program_of(pid_t(pid)) != program_ || !process_alive(pid_t(pid))) continue;
+        found.push_back({pid_t(pid), arguments_of(pid_t(pid))});
+    }
+    closedir(proc);
+    std::sort(found.begin(), found.end(),
+              [](const Instance& a, const Instance& b) { return a.pid < b.pid; });
+    return found;
+}
+
+pid_t GameRun::wait_instance(const std::vector<std::string>& args, double seconds) {
+    const auto end = after(seconds);
+    for (;;) {
+        running();  // reaps our child once it has ended
+        const auto now = instances();
+        if (now.size() == 1 && now[0].args == args) return now[0].pid;
+        if (Clock::now() >= end) return 0;
+        pause_for(0.05);
+    }
+}
+
+bool GameRun::wait_all_gone(double seconds) {
+    const auto end = after(seconds);
+    for (;;) {
+        running();
+        const auto now = instances();
+        if (now.empty()) return true;
+        const double left = std::chrono::duration<double>(end - Clock::now()).count();
+        if (left <= 0) return false;
+        for (const Instance& i : now)
+            if (i.pid == child_)
+                wait_exit(left);
+            else
+                wait_gone(i.pid, left);
+    }
+}
+
+unsigned long GameRun::wait_window(double seconds) {
+    return child_ > 0 ? wait_window_of(child_, seconds) : 0;
+}
+
+unsigned long GameRun::wait_window_of(pid_t pid, double seconds) {
+    const auto end = after(seconds);
+    for (;;) {
+        const auto ids = desktop_.of_process(pid);
+        if (!ids.empty()) return ids.front();
+        if (pid == child_ ? !running() : !process_alive(pid)) return 0;
+        if (Clock::now() >= end) return 0;
+        pause_for(0.1);
+    }
+}
+
+bool GameRun::wait_frames(unsigned long window, double seconds) {
+    const Image shown = capture_until(
+        window,
+        [](const Image& i) {
+            return i.width > 600 && !i.is(600, 20, {0, 0, 0});
+        },
+        seconds);
+    return !shown.empty() && shown.width > 600 && !shown.is(600, 20, {0, 0, 0});
+}
+
+bool GameRun::press_until_instances_change(unsigned long window, const std::string& chord) {
+    auto pids = [this] {
+        std::vector<pid_t> list;
+        for (const Instance& i : instances()) list.push_back(i.pid);
+        return list;
+    };
+    const auto before = pids();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        desktop_.press(window, chord);
+        const auto end = after(5);
+        while (Clock::now() < end) {
+            running();
+            if (pids() != before) return true;
+            pause_for(0.05);
+        }
+    }
+    return false;
+}
+
+void GameRun::kill_all() {
+    for (const Instance& i : instances()) kill(i.pid, SIGKILL);
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        int status = 0;
+        if (waitpid(child_, &status, 0) == child_) exitStatus_ = decode_wait_status(status);
+        child_ = -1;
+    }
+    for (const Instance& i : instances()) wait_gone(i.pid, 5);
+}
+
+bool GameRun::any_alive() {
+    return running() || !instances().empty();
+}
+
+}  // namespace harness
