@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/quit_signals.h"
+
 namespace {
 
 using namespace picker_layout;
@@ -152,6 +154,8 @@ public:
             // connection that can outlive this window.
             SDL_Event e;
             if (!SDL_PollEvent(&e)) {
+                // Asked to end from outside: the picker gives way so the game can quit.
+                if (quit_signal_received()) return false;
                 SDL_Delay(10);
                 continue;
             }

@@ -1,9 +1,10 @@
 // A small modal colour picker window of our own (SDL window and software renderer). The player
 // picks hue on a vertical bar and saturation and value on a square, with the mouse or the keys:
 // arrows move in the square (Shift: ten steps), Page Up / Page Down move the hue, Return or OK
-// confirms, Escape, Cancel or the close box cancel. The new colour is shown beside the colour the
-// picker started from. Runs on the main thread until answered; other windows' events that arrive
-// meanwhile are handed back to the queue when it ends.
+// confirms, Escape, Cancel or the close box cancel, and so does a termination signal
+// (quit_signals.h), so that the game can go on to quit. The new colour is shown beside the colour
+// the picker started from. Runs on the main thread until answered; other windows' events that
+// arrive meanwhile are handed back to the queue when it ends.
 #pragma once
 
 #include <cstdint>

@@ -185,6 +185,24 @@ TEST_F(Quit, TerminationSignalsEndTheGameThroughTheQuitPath) {
     }
 }
 
+// The colour picker runs a loop of its own; a signal while it is open still ends the game
+// through the quit path, with the colour the game had.
+TEST_F(Quit, ATerminationSignalWhileThePickerIsOpenEndsTheGame) {
+    write_file(game().settings(), settings_text("12.5", "FF8000"));
+    ASSERT_TRUE(game().start({"-c", "FF8000"}));
+    const unsigned long window = game().wait_window();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(game().wait_frames(window));
+    ASSERT_TRUE(desktop().press(window, "c"));
+    ASSERT_NE(desktop().wait_named("Choose a colour"), 0u);
+    game().signal(SIGTERM);
+    EXPECT_EQ(game().wait_exit(), 0);
+    EXPECT_TRUE(desktop().named("Choose a colour").empty());
+    const Stored after = read_back(game().folder());
+    EXPECT_GE(after.record, 12.5f) << read_file(game().settings());
+    EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
+}
+
 // The X server going away under the running game: Xlib's report of the lost connection still
 // writes the settings before the process ends, with exit code 1 (the game did not end as
 // asked).
