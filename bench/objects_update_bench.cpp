@@ -4,15 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "shell/game_data.h"
 #include "shell/level.h"
+#include "shell/world_start.h"
 #include "system/random.h"
-#include "world/data_stream.h"
 #include "world/game_state.h"
-#include "world/kind_tables.h"
 #include "world/objects_update.h"
 #include "world/shots.h"
 #include "world/spawner.h"
@@ -20,39 +18,27 @@
 
 namespace {
 
-int png_height(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
-    return header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23];
-}
-
 // The game folder's sprites, found from the benchmark program's place in the build tree.
 std::string see_folder() {
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     for (auto dir = self.parent_path(); !error && !dir.empty(); dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "game" / "see")) return (dir / "game" / "see/").string();
+        if (std::filesystem::exists(dir / "game" / "see")) return (dir / "game" / "see").string();
         if (dir == dir.root_path()) break;
     }
-    return "see/";
+    return "see";
 }
 
 // The level and then `waves` spawned waves, the camera at the last of them.
-void build_world(int waves) {
+void build_long_world(int waves) {
     clear_game_state();
     game.dataStream = &game_data_stream();
     game.screenWidth = 640;
     game.screenHeight = 480;
-    game.levelNumber = 1;
-    game.balloonHalfWidth = game.balloonHalfHeight = 32;
-    game.stringAnchorOffset = 25.6f;
     const std::string see = see_folder();
-    set_data_cursor(DataLabel::SPRITE_NAMES);
-    for (std::string name = read_text(); !name.empty(); name = read_text())
-        game.sprites.insert(name).height = png_height(see + name + ".png");
-    load_weapon_types();
-    load_object_types();
+    register_sprite_sizes(see);
+    const ImageFileSize balloon = png_file_size(see + "/" + BALLOON_TEMPLATE_FILE);
+    build_world(balloon.width, balloon.height);
     random_seed(42);
     load_level();
     game.intro = 0;
@@ -79,7 +65,7 @@ void add_shots(int count) {
 }
 
 void BM_ObjectPass(benchmark::State& state) {
-    build_world(static_cast<int>(state.range(0)));
+    build_long_world(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         update_world_objects();
         game.now += 10;
@@ -89,7 +75,7 @@ void BM_ObjectPass(benchmark::State& state) {
 BENCHMARK(BM_ObjectPass)->Arg(0)->Arg(1000)->Arg(10000);
 
 void BM_ShotsInFlight(benchmark::State& state) {
-    build_world(static_cast<int>(state.range(0)));
+    build_long_world(static_cast<int>(state.range(0)));
     const int shots = static_cast<int>(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
@@ -104,7 +90,7 @@ void BM_ShotsInFlight(benchmark::State& state) {
 BENCHMARK(BM_ShotsInFlight)->Args({0, 40})->Args({1000, 40})->Args({10000, 40});
 
 void BM_SpawnWave(benchmark::State& state) {
-    build_world(0);
+    build_long_world(0);
     for (auto _ : state) {
         game.worldObjects.last();
         spawn_wave();

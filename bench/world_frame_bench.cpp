@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "display/canvas.h"
@@ -20,11 +19,11 @@
 #include "display/transformed_sprite.h"
 #include "shell/game_data.h"
 #include "shell/level.h"
+#include "shell/world_start.h"
 #include "system/random.h"
 #include "windows/windows.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
-#include "world/kind_tables.h"
 #include "world/world_drawing.h"
 #include "world/world_frame.h"
 
@@ -39,13 +38,6 @@ std::filesystem::path game_folder() {
         if (dir == dir.root_path()) break;
     }
     return ".";
-}
-
-int png_height(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
-    return header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23];
 }
 
 bool open_screen() {
@@ -66,7 +58,8 @@ bool open_screen() {
     return true;
 }
 
-// The game's start-up from step 15 on, in the game folder; sprites only with a screen.
+// The game's start-up from the balloon template on, in the game folder; sprites only with a
+// screen.
 void start_world(bool withScreen) {
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(game_folder());
@@ -76,24 +69,17 @@ void start_world(bool withScreen) {
     game.screenHeight = 480;
     game.scaleX = game.scaleY = 1;
     game.balloonColour = -1;
+    const std::string balloonFile = std::string("./see/") + BALLOON_TEMPLATE_FILE;
     if (withScreen) {
-        load_sprite(1, "./see/reddy2.png", SPRITE_TRANSFORMABLE);
+        load_sprite(1, balloonFile.c_str(), SPRITE_TRANSFORMABLE);
         recolour_balloon(0x30A0F0);
         load_sprite_list();
+        build_world(sprite_width(0), sprite_height(0));
     } else {
-        // Heights from the images' headers, which is all the world update reads.
-        set_data_cursor(DataLabel::SPRITE_NAMES);
-        for (std::string name = read_text(); !name.empty(); name = read_text())
-            game.sprites.insert(name).height = png_height("./see/" + name + ".png");
+        register_sprite_sizes("./see");
+        const ImageFileSize balloon = png_file_size(balloonFile);
+        build_world(balloon.width, balloon.height);
     }
-    load_weapon_types();
-    load_object_types();
-    set_balloon_limits();
-    if (!withScreen) {
-        game.balloonHalfWidth = game.balloonHalfHeight = 32;
-        game.stringAnchorOffset = 25.6f;
-    }
-    game.levelNumber = 1;
     game.immortal = 1;
     random_seed(42);
     load_level();

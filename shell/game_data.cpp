@@ -235,6 +235,10 @@ void load_sound_list() {
         SoundEntry& e = game.sounds.insert(name);
         e.sound = load_sound(NEW_OBJECT, ("./hearm/" + name + ".wav").c_str());
     }
+    look_up_named_sounds();
+}
+
+void look_up_named_sounds() {
     game.sndPop = game.sounds.get("pop").sound;
     game.sndRec = game.sounds.get("rec").sound;
     game.sndSad = game.sounds.get("sad").sound;

@@ -13,5 +13,8 @@ const DataStream& game_data_stream();
 void load_sprite_list();
 
 // Loads "./hearm/<name>.wav" for every sound name into game.sounds, then looks up the eight
-// named sounds (sndPop ... sndWoo). Only when the sound output is available.
+// named sounds. Only when the sound output is available.
 void load_sound_list();
+
+// Sets the eight named sounds (sndPop ... sndWoo) from game.sounds; 0 for any not there.
+void look_up_named_sounds();

@@ -103,7 +103,7 @@ void start_run() {
     game.intro = 1;
     if (game.audioAvailable == 1 && sound_exists(0)) stop_sound(0);
     game.hitThisFrame = 0;
-    game.health = 10;
+    game.health = START_HEALTH;
     game.gameOver = 0;
     lay_out_string();
     respace_backdrop();

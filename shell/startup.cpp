@@ -20,16 +20,15 @@
 #include "shell/options.h"
 #include "shell/quit.h"
 #include "shell/settings.h"
+#include "shell/world_start.h"
 #include "system/clock.h"
 #include "system/files.h"
 #include "system/program.h"
 #include "system/save_folder.h"
 #include "system/text.h"
 #include "windows/windows.h"
-#include "world/balloon.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
-#include "world/kind_tables.h"
 
 namespace {
 
@@ -176,7 +175,7 @@ void start_game(int argc, const char* const* argv) {
     flip_screen();
 
     // 15. The balloon template, and the balloon in its colour as sprite 0.
-    load_sprite(1, "./see/reddy2.png", SPRITE_TRANSFORMABLE);
+    load_sprite(1, (std::string("./see/") + BALLOON_TEMPLATE_FILE).c_str(), SPRITE_TRANSFORMABLE);
     recolour_balloon(game.balloonColour);
 
     // 16. The sprites and sounds the embedded name lists name.
@@ -184,13 +183,8 @@ void start_game(int argc, const char* const* argv) {
     load_sprite_list();
     load_sound_list();
 
-    // 17. The weapon and object-kind tables.
-    load_weapon_types();
-    load_object_types();
-
-    // 18. Balloon limits and sizes, the sky, and level 1 with its first run.
-    set_balloon_limits();
-    game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
-    game.levelNumber = 1;
+    // 17. and 18. The weapon and object-kind tables, the balloon's limits and sizes, the sky,
+    // and level 1 with its first run.
+    build_world(sprite_width(0), sprite_height(0));
     load_level();
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "display/sprite.h"
 #include "system/random.h"
 #include "world/game_state.h"
 
@@ -42,10 +41,10 @@ void steer_balloon(const SteeringInput& in) {
 }
 
 void move_balloon() {
-    if (game.balloonVX > 10) {
-        game.balloonVX = 10;
-    } else if (game.balloonVX < -10) {
-        game.balloonVX = -10;
+    if (game.balloonVX > BALLOON_MAX_SPEED_X) {
+        game.balloonVX = BALLOON_MAX_SPEED_X;
+    } else if (game.balloonVX < -BALLOON_MAX_SPEED_X) {
+        game.balloonVX = -BALLOON_MAX_SPEED_X;
     }
     game.balloonX += game.balloonVX;
     game.balloonY += game.balloonVY;
@@ -97,22 +96,22 @@ void update_string() {
     }
 }
 
-void set_balloon_limits() {
-    game.balloonMinX = 10;
-    game.balloonMaxX = 566;
-    game.balloonMinY = 79;
-    game.balloonMaxY = 465;
+void set_balloon_limits(int imageWidth, int imageHeight) {
+    game.balloonMinX = BALLOON_MIN_X;
+    game.balloonMaxX = BALLOON_MAX_X;
+    game.balloonMinY = BALLOON_MIN_Y;
+    game.balloonMaxY = BALLOON_MAX_Y;
     // No double tap yet: steering starts at the plain rate, not at 0 from the cleared state.
     game.horizontalBoost = 1;
     game.verticalBoost = 1;
-    game.balloonHalfWidth = sprite_width(0) * 0.5f;
-    game.balloonHalfHeight = sprite_height(0) * 0.5f;
-    game.stringAnchorOffset = sprite_height(0) * 0.4f;
+    game.balloonHalfWidth = imageWidth * 0.5f;
+    game.balloonHalfHeight = imageHeight * 0.5f;
+    game.stringAnchorOffset = imageHeight * STRING_ANCHOR_SHARE;
 }
 
 void start_balloon() {
-    game.balloonX = 693;
-    game.balloonY = 256;
+    game.balloonX = BALLOON_START_X;
+    game.balloonY = BALLOON_START_Y;
     game.balloonVX = game.balloonVY = 0;
     game.balloonTilt = 0;
     game.wobblePhase = 0;

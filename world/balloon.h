@@ -12,6 +12,23 @@ struct SteeringInput {
 // Changes the velocities from the input; the double tap within 300 ms of a release boosts.
 void steer_balloon(const SteeringInput& input);
 
+// The balloon's movement limits: its x relative to the view and the height of the top edge of
+// its 64-unit square.
+inline constexpr float BALLOON_MIN_X = 10;
+inline constexpr float BALLOON_MAX_X = 566;
+inline constexpr float BALLOON_MIN_Y = 79;
+inline constexpr float BALLOON_MAX_Y = 465;
+// The horizontal speed limit, units per frame either way.
+inline constexpr float BALLOON_MAX_SPEED_X = 10;
+// Where each run puts the balloon (x relative to the view).
+inline constexpr float BALLOON_START_X = 693;
+inline constexpr float BALLOON_START_Y = 256;
+// The health each run starts with; the string shows it.
+inline constexpr int START_HEALTH = 10;
+// The string's anchor lies this share of the balloon image's height from the image's centre;
+// shots leave from the same distance.
+inline constexpr float STRING_ANCHOR_SHARE = 0.4f;
+
 // Horizontal speed limit, movement, wobble phase and position limits.
 void move_balloon();
 
@@ -21,8 +38,9 @@ void update_balloon_pose();
 // Moves the string points after the balloon.
 void update_string();
 
-// Start-up: the movement limits, the boosts at 1 and the sizes read from sprite number 0.
-void set_balloon_limits();
+// Start-up: the movement limits, the boosts at 1, and the sizes of a balloon image of the given
+// width and height (the start-up's sprite number 0).
+void set_balloon_limits(int imageWidth, int imageHeight);
 
 // Run start: balloon position and motion (tilt and wobble included) back to the start.
 void start_balloon();

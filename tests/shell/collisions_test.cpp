@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         RealWorld::SetUp();
         game.cameraX = 0;
-        game.health = 10;
+        game.health = START_HEALTH;
         start_balloon();
         lay_out_string();
     }

@@ -67,7 +67,7 @@ TEST_F(Runs, RunsEndAndRestartWithTheirBookkeepingIntact) {
             start_run();
             game.runStartTime = game.now;
             EXPECT_EQ(game.gameOver, 0);
-            EXPECT_EQ(game.health, 10);
+            EXPECT_EQ(game.health, START_HEALTH);
             for (const WorldObject& o : game.worldObjects.items())
                 EXPECT_FALSE(o.flags & SPAWNED) << "the new run starts without the old waves";
         }

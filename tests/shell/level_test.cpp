@@ -49,10 +49,10 @@ TEST_F(Level, PlacesTheScriptInXOrderAndStartsTheFirstRun) {
     EXPECT_EQ(game.spawnThresholdX, 4460);
     EXPECT_EQ(game.cameraX, 200);
     EXPECT_EQ(game.wantedScrollSpeed, 2);
-    EXPECT_EQ(game.health, 10);
+    EXPECT_EQ(game.health, START_HEALTH);
     EXPECT_EQ(game.stringSegments.count(), 28);
     EXPECT_EQ(game.stringSegmentCount, 27);
-    EXPECT_EQ(game.balloonX, 693);
+    EXPECT_EQ(game.balloonX, BALLOON_START_X);
     EXPECT_EQ(game.fireDown, 1);
     EXPECT_EQ(game.hudTextY, -160);
     EXPECT_TRUE(played("sad"));  // also at the very first run
@@ -151,7 +151,7 @@ TEST_F(Level, RestartPutsTheLevelBackAndDropsWhatTheRunAdded) {
     }
     EXPECT_EQ(game.currentWeapon, nullptr);
     EXPECT_EQ(game.cameraX, 200);
-    EXPECT_EQ(game.health, 10);
+    EXPECT_EQ(game.health, START_HEALTH);
     EXPECT_EQ(game.stringSegments.count(), 28);
     EXPECT_EQ(game.gameOver, 0);
     EXPECT_EQ(game.newRecord, 0);

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,20 +16,12 @@
 #include "shell/game_data.h"
 #include "shell/level.h"
 #include "shell/messages.h"
+#include "shell/world_start.h"
 #include "system/random.h"
 #include "world/data_stream.h"
 #include "world/game_state.h"
-#include "world/kind_tables.h"
 
 namespace world_fixture {
-
-// Height of a PNG image from its header, 0 when the file cannot be read.
-inline int png_height(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
-    return header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23];
-}
 
 // A RIFF WAV of silence in the output format.
 inline std::vector<uint8_t> silent_wav(int milliseconds) {
@@ -82,42 +73,24 @@ protected:
         game.screenWidth = 640;
         game.screenHeight = 480;
         game.scaleX = game.scaleY = 1;
-        game.balloonMinX = 10;
-        game.balloonMaxX = 566;
-        game.balloonMinY = 79;
-        game.balloonMaxY = 465;
-        game.balloonHalfWidth = 32;
-        game.balloonHalfHeight = 32;
-        game.stringAnchorOffset = 64 * 0.4f;
-        game.horizontalBoost = game.verticalBoost = 1;
-        game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
-        game.levelNumber = 1;
         game.balloonColour = -1;
 
+        const std::string see = std::string(SF_SOURCE_DIR) + "/game/see";
+        register_sprite_sizes(see);
         set_data_cursor(DataLabel::SPRITE_NAMES);
-        for (std::string name = read_text(); !name.empty(); name = read_text()) {
-            SpriteEntry& e = game.sprites.insert(name);
-            e.height = world_fixture::png_height(std::string(SF_SOURCE_DIR) + "/game/see/" + name +
-                                                 ".png");
-            ASSERT_GT(e.height, 0) << name;
-        }
+        for (std::string name = read_text(); !name.empty(); name = read_text())
+            ASSERT_GT(game.sprites.get(name).height, 0) << name;
         world_fixture::load_sound_list();
         for (const auto& [name, handle] : world_fixture::loaded_sounds())
             game.sounds.insert(name).sound = handle;
-        game.sndPop = sound("pop");
-        game.sndRec = sound("rec");
-        game.sndSad = sound("sad");
-        game.sndWind = sound("wind");
-        game.sndType = sound("type");
-        game.sndWahoo = sound("wahoo");
-        game.sndOhh = sound("ohh");
-        game.sndWoo = sound("woo");
+        look_up_named_sounds();
         game.audioAvailable = 1;
         game.soundOn = 1;
         game.musicOn = 1;
 
-        load_weapon_types();
-        load_object_types();
+        const ImageFileSize balloon = png_file_size(see + "/" + BALLOON_TEMPLATE_FILE);
+        ASSERT_GT(balloon.height, 0);
+        build_world(balloon.width, balloon.height);
         init_messages();
         random_seed(1234);
         game.now = 100000;

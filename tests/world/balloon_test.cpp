@@ -13,12 +13,7 @@ class Balloon : public ::testing::Test {
 protected:
     void SetUp() override {
         clear_game_state();
-        game.balloonMinX = 10;
-        game.balloonMaxX = 566;
-        game.balloonMinY = 79;
-        game.balloonMaxY = 465;
-        game.horizontalBoost = 1;
-        game.verticalBoost = 1;
+        set_balloon_limits(64, 64);  // the size of the game's balloon image
         game.balloonX = 300;
         game.balloonY = 256;
         game.now = 10000;
@@ -46,7 +41,7 @@ TEST_F(Balloon, HoldingRightAccelerates03PerFrameUpTo10) {
 TEST_F(Balloon, StartUpLeavesSteeringAtThePlainRate) {
     // From the cleared state, as at program start: the first press moves the balloon.
     clear_game_state();
-    set_balloon_limits();
+    set_balloon_limits(64, 64);
     game.balloonX = 300;
     game.balloonY = 256;
     frame(RIGHT);
@@ -98,30 +93,33 @@ TEST_F(Balloon, VerticalDoubleTapDoublesAndUpStopsAtTheTop) {
     EXPECT_NEAR(game.balloonVY, 0.4f, 1e-6);
 
     // Holding Up has no speed limit until the balloon meets the top, where vy becomes 0.
-    for (int i = 0; i < 200 && game.balloonY < 465; ++i) frame({.up = true});
-    EXPECT_EQ(game.balloonY, 465);
+    for (int i = 0; i < 200 && game.balloonY < BALLOON_MAX_Y; ++i) frame({.up = true});
+    EXPECT_EQ(game.balloonY, BALLOON_MAX_Y);
     EXPECT_EQ(game.balloonVY, 0);
 }
 
 TEST_F(Balloon, PositionLimitsKeepTheSpeed) {
-    game.balloonX = 12;
+    game.balloonX = BALLOON_MIN_X + 2;
     game.balloonVX = -10;
     move_balloon();
-    EXPECT_EQ(game.balloonX, 10);
+    EXPECT_EQ(game.balloonX, BALLOON_MIN_X);
     EXPECT_EQ(game.balloonVX, -10);
-    // Let go at the left limit: the speed decays but stays negative; the balloon rests at 10.
+    // Let go at the left limit: the speed decays but stays negative; the balloon rests there.
     for (int i = 0; i < 20; ++i) frame(NOTHING);
     EXPECT_LT(game.balloonVX, 0);
-    EXPECT_EQ(game.balloonX, 10);
+    EXPECT_EQ(game.balloonX, BALLOON_MIN_X);
 
     game.balloonVX = 25;  // over the limit from a recoil
     move_balloon();
-    EXPECT_EQ(game.balloonVX, 10);
+    EXPECT_EQ(game.balloonVX, BALLOON_MAX_SPEED_X);
+    game.balloonX = BALLOON_MAX_X - 1;
+    move_balloon();
+    EXPECT_EQ(game.balloonX, BALLOON_MAX_X);
 
-    game.balloonY = 80;
+    game.balloonY = BALLOON_MIN_Y + 1;
     game.balloonVY = -3;
     move_balloon();
-    EXPECT_EQ(game.balloonY, 79);
+    EXPECT_EQ(game.balloonY, BALLOON_MIN_Y);
     EXPECT_EQ(game.balloonVY, 0);
 }
 
@@ -143,15 +141,14 @@ TEST_F(Balloon, TiltFollowsSpeedAndPoseAddsWobbleAndCamera) {
 }
 
 TEST_F(Balloon, RunStartStringHas28PointsStraightDown) {
-    game.balloonHalfWidth = 32;
     start_balloon();
-    game.health = 10;
+    game.health = START_HEALTH;
     lay_out_string();
     ASSERT_EQ(game.stringSegments.count(), 28);
     EXPECT_EQ(game.stringSegmentCount, 27);
     auto points = game.stringSegments.items();
-    EXPECT_EQ(points[0].x, 693 + 32 + 7);
-    EXPECT_EQ(points[0].y, 256 - 64);
+    EXPECT_EQ(points[0].x, BALLOON_START_X + 32 + 7);
+    EXPECT_EQ(points[0].y, BALLOON_START_Y - 64);
     for (int i = 1; i < 28; ++i) {
         EXPECT_EQ(points[i].x, points[0].x);
         EXPECT_FLOAT_EQ(points[i - 1].y - points[i].y, 7.5f);
@@ -160,10 +157,8 @@ TEST_F(Balloon, RunStartStringHas28PointsStraightDown) {
 }
 
 TEST_F(Balloon, StringFollowsTheAnchorAndFluttersOnlyWhenScrolling) {
-    game.balloonHalfWidth = 32;
-    game.balloonHalfHeight = 32;
-    game.stringAnchorOffset = 25.6f;
-    game.health = 10;
+    ASSERT_FLOAT_EQ(game.stringAnchorOffset, 25.6f);  // 0.4 of the image height
+    game.health = START_HEALTH;
     lay_out_string();
     game.balloonWorldX = 700;
     game.balloonWorldY = 300;

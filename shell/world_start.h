@@ -1,0 +1,28 @@
+// The world built from the game's own embedded tables: the one way that start-up, the test
+// fixtures and the benchmarks make it, so that each of them runs on the game's real values.
+#pragma once
+
+#include <string>
+
+// The file name of the balloon template in the sprite folder.
+inline constexpr const char* BALLOON_TEMPLATE_FILE = "reddy2.png";
+
+// The weapon and object-kind tables, the balloon's limits and sizes for a balloon image of the
+// given size, a white sky and level 1 as the level to load (load_level then places it and
+// starts the first run). The embedded data must be game.dataStream, and the sprites and sounds
+// of its name lists must be in game.sprites and game.sounds already: the tables look up their
+// sizes and handles by name.
+void build_world(int balloonWidth, int balloonHeight);
+
+// Without a screen: every sprite of the embedded name list goes into game.sprites with the
+// height of its image in seeFolder ("<folder>/<name>.png") as the image's header gives it, and
+// no image. The height is all the world's rules read of a sprite; drawing needs
+// load_sprite_list. An image that cannot be read gives height 0.
+void register_sprite_sizes(const std::string& seeFolder);
+
+// Width and height of a PNG image from its header; 0 x 0 when the file cannot be read or does
+// not start as a PNG does.
+struct ImageFileSize {
+    int width, height;
+};
+ImageFileSize png_file_size(const std::string& path);
