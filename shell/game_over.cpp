@@ -5,7 +5,7 @@
 #include "shell/messages.h"
 #include "system/text.h"
 #include "world/game_state.h"
-#include "world/objects_update.h"
+#include "world/outlets.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "display/text.h"
 #include "system/text.h"
 #include "world/game_state.h"
-#include "world/objects_update.h"
+#include "world/outlets.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "windows/requesters.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
-#include "world/objects_update.h"
+#include "world/outlets.h"
 
 namespace {
 

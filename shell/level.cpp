@@ -3,22 +3,20 @@
 #include <cmath>
 #include <string>
 
+#include "audio/audio_startup.h"
 #include "audio/sound.h"
 #include "display/canvas.h"
 #include "system/clock.h"
 #include "system/random.h"
 #include "world/balloon.h"
 #include "world/game_state.h"
+#include "world/outlets.h"
 #include "world/world_objects.h"
 
 namespace {
 
 constexpr int BACKDROP_BLOCKS = 10;
 constexpr int GROUND_COLOUR = 0xFFF0E0;
-
-void play_if_sound_on(int sound) {
-    if (game.soundOn == 1 && sound != 0) play_sound(sound);
-}
 
 void read_placements() {
     for (std::string name = read_text(); !name.empty(); name = read_text()) {
@@ -95,13 +93,13 @@ void start_run() {
     game.lastThrowerX = 0;  // the spawner's wave marker; lastWaveWasThrower carries over
     game.killCount = 0;
     game.messageText.clear();
-    play_if_sound_on(game.newRecord == 1 ? game.sndRec : game.sndSad);
+    play_game_sound(game.newRecord == 1 ? game.sndRec : game.sndSad);
     game.runAbu = 0;
     game.newRecord = 0;
     game.hudTextY = -160;
     start_balloon();
     game.intro = 1;
-    if (game.audioAvailable == 1 && sound_exists(0)) stop_sound(0);
+    if (game.audioAvailable == 1 && sound_exists(MUSIC_SOUND)) stop_sound(MUSIC_SOUND);
     game.hitThisFrame = 0;
     game.health = START_HEALTH;
     game.gameOver = 0;

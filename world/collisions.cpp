@@ -3,7 +3,7 @@
 #include <string>
 
 #include "world/game_state.h"
-#include "world/objects_update.h"
+#include "world/outlets.h"
 #include "world/weapons.h"
 
 namespace {

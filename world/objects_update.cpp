@@ -2,14 +2,12 @@
 
 #include <cmath>
 
-#include "audio/sound.h"
 #include "system/text.h"
 #include "world/collisions.h"
 #include "world/game_state.h"
+#include "world/outlets.h"
 
 namespace {
-
-MessageSink messageSink = nullptr;
 
 // Activation, once the object has come far enough into the view. Returns false when the
 // object lies beyond the right edge and is still waiting: the pass ends there.
@@ -59,18 +57,6 @@ void animate_object(WorldObject& o, const ObjectType& t) {
 }
 
 }  // namespace
-
-void play_game_sound(int handle) {
-    if (game.soundOn == 1 && handle != 0) play_sound(handle);
-}
-
-void set_message_sink(MessageSink sink) {
-    messageSink = sink;
-}
-
-void say_message(std::string_view text) {
-    if (messageSink) messageSink(text);
-}
 
 void update_world_objects() {
     OrderedList<WorldObject>& list = game.worldObjects;

@@ -6,7 +6,7 @@
 #include "system/random.h"
 #include "system/text.h"
 #include "world/game_state.h"
-#include "world/objects_update.h"
+#include "world/outlets.h"
 
 void update_firing(bool fireHeld) {
     game.fireWasDown = game.fireDown;

@@ -7,6 +7,7 @@
 #include "world/collisions.h"
 #include "world/game_state.h"
 #include "world/objects_update.h"
+#include "world/outlets.h"
 #include "world/shots.h"
 #include "world/weapons.h"
 

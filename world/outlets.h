@@ -1,0 +1,15 @@
+// The world's two outlets, used by the world and the shell alike: sound effects, played only
+// while sound is on, and lines for the centre message box, which the shell's message box
+// receives once it has installed itself as the sink.
+#pragma once
+
+#include <string_view>
+
+// Plays a sound effect when sound is on and the handle names a sound (not 0).
+void play_game_sound(int handle);
+
+// Where the world's lines go: the centre message box installs itself here.
+using MessageSink = void (*)(std::string_view text);
+void set_message_sink(MessageSink sink);
+// Shows a line in the centre message box (nothing until a sink is installed).
+void say_message(std::string_view text);
