@@ -9,6 +9,7 @@
 #include "platform/gl_context.h"
 #include "platform/video.h"
 #include "system/program.h"
+#include "tests/support/desktop.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 #include "windows/windows.h"
@@ -144,9 +145,12 @@ TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
         EXPECT_EQ(s.bufferY, 0);
         EXPECT_EQ(s.textureTarget, 0x84F5u);
         std::string id = std::to_string(host_window_system_id(s.window));
-        EXPECT_EQ(xtest::run("xprop -id " + id + " _NET_WM_NAME"),
-                  "_NET_WM_NAME(UTF8_STRING) = \"Sky\xC3\xA9"
-                  "floater: full\"\n");
+        const auto shown =
+            harness::Desktop::from_environment().window(host_window_system_id(s.window));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->title,
+                  "Sky\xC3\xA9"
+                  "floater: full");
         std::string info = xtest::run("xwininfo -id " + id);
         EXPECT_NE(info.find("Absolute upper-left X:  0\n"), std::string::npos) << info;
         EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;

@@ -61,6 +61,8 @@ std::optional<std::string> property(const Connection& x, xcb_window_t window, xc
     auto reply = own(xcb_get_property_reply(
         x.c, xcb_get_property(x.c, 0, window, name, type, 0, 1u << 20), nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
+    // A value of another type than asked for comes without its bytes: not what was asked.
+    if (type != XCB_GET_PROPERTY_TYPE_ANY && reply->type != type) return std::nullopt;
     if (format) *format = reply->format;
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(bytes, size_t(xcb_get_property_value_length(reply.get())));
@@ -99,7 +101,7 @@ std::optional<WindowInfo> describe(const Connection& x, xcb_window_t id, xcb_win
     info.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
     info.wmName = property(x, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY).value_or("");
     info.title =
-        property(x, id, atom(x, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY).value_or(info.wmName);
+        property(x, id, atom(x, "_NET_WM_NAME"), atom(x, "UTF8_STRING")).value_or(info.wmName);
     if (auto c = property(x, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
         // Two texts, each ended by a zero byte.
         info.instance = c->substr(0, c->find('\0'));

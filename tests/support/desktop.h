@@ -22,7 +22,7 @@ struct WindowInfo {
     int x = 0, y = 0;  // the content's top left corner on the screen
     int width = 0, height = 0;
     bool viewable = false;          // mapped, and all its parents too
-    std::string title;              // _NET_WM_NAME (UTF-8), or else WM_NAME as stored
+    std::string title;              // _NET_WM_NAME when it is UTF-8 text, or else WM_NAME as stored
     std::string wmName;             // WM_NAME as stored (Latin-1 text), "" when not set
     std::string instance, wmClass;  // the two parts of WM_CLASS
     int pid = 0;                    // _NET_WM_PID, 0 when not set
