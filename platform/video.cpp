@@ -3,7 +3,22 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <vector>
+
 namespace {
+
+// The icon given to new windows; empty for none.
+std::vector<uint8_t> iconPixels;
+int iconWidth = 0, iconHeight = 0;
+
+void apply_window_icon(SDL_Window* w) {
+    if (iconPixels.empty()) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        iconPixels.data(), iconWidth, iconHeight, 32, iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(w, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+}
 
 SDL_Window* find_window(HostWindow window) {
     return window ? SDL_GetWindowFromID(window) : nullptr;
@@ -72,6 +87,7 @@ HostWindow create_host_window(const std::string& latin1Title, int x, int y, int 
     std::string title = latin1_to_utf8(latin1Title);
     SDL_Window* w = SDL_CreateWindow(title.c_str(), px, py, width, height, flags);
     if (!w) return 0;
+    apply_window_icon(w);
     if (!options.centred) {
         // The position names the outer frame; SDL places the content, so move by the frame.
         int top = 0, left = 0;
@@ -159,6 +175,7 @@ HostWindow create_full_screen_window(const DisplayMode& mode, const std::string&
                                      SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), mode.width, mode.height,
                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!w) return 0;
+    apply_window_icon(w);
     int count = SDL_GetNumDisplayModes(0);
     SDL_DisplayMode chosen{};
     bool found = false;
@@ -202,4 +219,13 @@ std::string latin1_to_utf8(const std::string& text) {
         }
     }
     return out;
+}
+
+bool set_window_icon_pixels(const uint8_t* rgba, int width, int height) {
+    // A desktop icon is at most a few hundred pixels wide; this also keeps the sizes in range.
+    if (!rgba || width <= 0 || height <= 0 || width > 1024 || height > 1024) return false;
+    iconPixels.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    iconWidth = width;
+    iconHeight = height;
+    return true;
 }

@@ -67,5 +67,9 @@ HostWindow create_full_screen_window(const DisplayMode& mode, const std::string&
 
 void show_cursor(bool shown);
 
+// The icon every window made from now on shows: width x height RGBA pixels, top row first,
+// copied. false (and the icon unchanged) for an empty or oversized picture.
+bool set_window_icon_pixels(const uint8_t* rgba, int width, int height);
+
 // ISO Latin-1 to UTF-8.
 std::string latin1_to_utf8(const std::string& text);

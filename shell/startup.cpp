@@ -11,6 +11,7 @@
 #include "display/sprite.h"
 #include "display/text.h"
 #include "display/transformed_sprite.h"
+#include "display/window_icon.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "platform/display_loss.h"
@@ -138,6 +139,8 @@ void start_game(int argc, const char* const* argv) {
     move_to_data_folder(program_filename());
     // What the game writes goes there too, unless the player may not write there.
     choose_save_folder();
+    // The desktop's icon for the windows opened from here on; without it they keep the default.
+    load_window_icon(WINDOW_ICON_FILE);
 
     // 8. The settings file: the record and the balloon colour, before the options, so that
     // "-c" wins over the stored colour. From here on the quit path may write it.

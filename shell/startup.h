@@ -7,6 +7,8 @@
 #include <string>
 
 inline constexpr const char* WINDOW_TITLE = "Skyfloater: Shift-F for Fullscreen";
+// The windows' icon in the data folder: the same picture as the desktop's 64 px icon.
+inline constexpr const char* WINDOW_ICON_FILE = "see/skyfloater.png";
 
 // Runs every start-up step; returns when the frame loop may begin.
 void start_game(int argc, const char* const* argv);

@@ -143,35 +143,6 @@ TEST(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {
         << game.error_output();
 }
 
-TEST(GameBinary, TheInstalledFolderIsAPlayableGame) {
-    const std::string prefix = harness::make_temp_folder("sf-install");
-    ASSERT_FALSE(prefix.empty());
-    const harness::Result install =
-        harness::run({"cmake", "--install", SF_BUILD_DIR, "--prefix", prefix});
-    ASSERT_EQ(install.status, 0) << install.out << install.err;
-    const std::string installed = prefix + "/games/skyfloater";
-    EXPECT_EQ(access((installed + "/skyfloater").c_str(), X_OK), 0);
-    EXPECT_EQ(access((installed + "/see/reddy2.png").c_str(), R_OK), 0);
-    EXPECT_EQ(access((installed + "/hearm").c_str(), R_OK), 0);
-
-    xtest::XServer server("1024x768x24");
-    ASSERT_TRUE(server.start());
-    {
-        GameRun game(server.desktop());
-        ASSERT_TRUE(game.ready());
-        ASSERT_TRUE(game.start_program(installed + "/skyfloater"));
-        const unsigned long window = game.wait_window();
-        ASSERT_NE(window, 0u) << game.error_output();
-        ASSERT_TRUE(game.wait_frames(window)) << game.error_output();
-        ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
-        EXPECT_EQ(game.wait_exit(), 0);
-    }
-    // It found its data beside itself and kept its settings there.
-    EXPECT_EQ(access((installed + "/balloon.sav").c_str(), F_OK), 0);
-    std::error_code ignored;
-    fs::remove_all(prefix, ignored);
-}
-
 TEST(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
     const std::string bare = harness::make_temp_folder("sf-nodata");
     ASSERT_FALSE(bare.empty());

@@ -1,0 +1,54 @@
+# The installed game: one self-contained game folder (the program beside see/ and hearm/, as in
+# the build tree), a relative link to the program in a folder on PATH, and the desktop's files:
+# entry, icons, AppStream metadata, man page and licence. Every folder is below the install
+# prefix unless the packager gives an absolute one.
+include(GNUInstallDirs)
+
+set(SKYFLOATER_GAME_DIR lib/games/skyfloater CACHE STRING
+    "The game folder (program, see/, hearm/)")
+set(SKYFLOATER_LAUNCHER_DIR "games" CACHE STRING "Where the skyfloater link on PATH goes")
+set(SKYFLOATER_HOMEPAGE "https://skyfloater.example" CACHE STRING
+    "The game's web home, where its metadata's screenshot.png is published")
+# The desktop's name for the game, shared by the desktop entry and the AppStream metadata.
+set(SF_APP_ID example.skyfloater.Skyfloater)
+
+foreach(kind GAME LAUNCHER)
+    if(IS_ABSOLUTE "${SKYFLOATER_${kind}_DIR}")
+        set(SF_${kind}_FULL "${SKYFLOATER_${kind}_DIR}")
+    else()
+        set(SF_${kind}_FULL "${CMAKE_INSTALL_PREFIX}/${SKYFLOATER_${kind}_DIR}")
+    endif()
+endforeach()
+set(SF_DOC_FULL "${CMAKE_INSTALL_FULL_DOCDIR}")
+
+# The link is relative when both folders are below the prefix, so the installed tree works
+# wherever it is unpacked (a package's staging folder, a throw-away root).
+if(IS_ABSOLUTE "${SKYFLOATER_GAME_DIR}" OR IS_ABSOLUTE "${SKYFLOATER_LAUNCHER_DIR}")
+    set(sf_link_target "${SF_GAME_FULL}/skyfloater")
+else()
+    file(RELATIVE_PATH sf_link_target "/prefix/${SKYFLOATER_LAUNCHER_DIR}"
+         "/prefix/${SKYFLOATER_GAME_DIR}/skyfloater")
+endif()
+set(sf_link "${CMAKE_BINARY_DIR}/launcher/skyfloater")
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/launcher")
+file(REMOVE "${sf_link}")
+file(CREATE_LINK "${sf_link_target}" "${sf_link}" SYMBOLIC)
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/game/ DESTINATION ${SKYFLOATER_GAME_DIR})
+install(FILES "${sf_link}" DESTINATION ${SKYFLOATER_LAUNCHER_DIR})
+
+set(sf_packaging ${PROJECT_SOURCE_DIR}/packaging)
+install(FILES ${sf_packaging}/skyfloater.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        RENAME ${SF_APP_ID}.desktop)
+foreach(size 16 32 48 64 128 256)
+    install(FILES ${sf_packaging}/icons/skyfloater-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME skyfloater.png)
+endforeach()
+configure_file(${sf_packaging}/skyfloater.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/packaging/${SF_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${SF_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+configure_file(${sf_packaging}/skyfloater.6.in ${CMAKE_BINARY_DIR}/packaging/skyfloater.6 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/skyfloater.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
