@@ -224,6 +224,13 @@ std::vector<std::string> Desktop::atoms(unsigned long id, const std::string& nam
     return names;
 }
 
+std::vector<uint32_t> Desktop::cardinals(unsigned long id, const std::string& name) const {
+    Connection x(display_);
+    if (!x.ok()) return {};
+    const auto value = property(x, xcb_window_t(id), atom(x, name), XCB_ATOM_CARDINAL);
+    return value ? words(*value) : std::vector<uint32_t>{};
+}
+
 SizeHints Desktop::size_hints(unsigned long id) const {
     SizeHints hints;
     Connection x(display_);

@@ -6,6 +6,7 @@
 // between two calls is reported as missing rather than as an error.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ public:
     std::vector<unsigned long> of_process(int pid) const;
     // The names of the atoms in a property of type ATOM (e.g. _NET_WM_STATE); empty when unset.
     std::vector<std::string> atoms(unsigned long id, const std::string& property) const;
+    // The 32-bit words of a property of type CARDINAL (e.g. _NET_WM_ICON: width, height, then
+    // one ARGB word a pixel); empty when unset.
+    std::vector<uint32_t> cardinals(unsigned long id, const std::string& property) const;
     SizeHints size_hints(unsigned long id) const;
 
     // Waits up to `seconds` for a viewable window titled `title`; its id, or 0.
