@@ -7,6 +7,7 @@
 namespace {
 
 ObjectTable* joysticks = nullptr;
+int joystickCount = 0;
 
 // The table's release function: lets go of the device, then of the record.
 void release_joystick(ObjectId id) {
@@ -91,7 +92,23 @@ void apply_joystick_elements(JoystickState& state, std::span<const HidElement> e
     }
 }
 
+void apply_pad_controls(JoystickState& state, const PadControls& controls) {
+    state.xMin = state.yMin = -32768;
+    state.xMax = state.yMax = 32767;
+    state.x = controls.leftX;
+    state.y = controls.leftY;
+    const int dx = controls.left ? -1 : controls.right ? 1 : 0;
+    const int dy = controls.up ? -1 : controls.down ? 1 : 0;
+    if (dx != 0) deflect(state.x, state.xMin, state.xMax, dx);
+    if (dy != 0) deflect(state.y, state.yMin, state.yMax, dy);
+    // A D-pad pressed in one direction only still takes the stick's other axis out.
+    if (dx != 0 && dy == 0) deflect(state.y, state.yMin, state.yMax, 0);
+    if (dy != 0 && dx == 0) deflect(state.x, state.xMin, state.xMax, 0);
+    for (int b = 0; b < 32; ++b) state.buttons[b] = b < PAD_BUTTON_COUNT ? controls.buttons[b] : 0;
+}
+
 int examine_joysticks() {
+    joystickCount = 0;
     if (joysticks)
         release_all(joysticks);
     else
@@ -108,6 +125,7 @@ int examine_joysticks() {
         if (!state) break;
         *state = JoystickState{};
         state->device = d.device;
+        state->mapped = d.mapped;
         ++count;
     }
     // Devices opened for the list but not kept as joysticks are let go again.
@@ -116,12 +134,28 @@ int examine_joysticks() {
         for (int i = 0; i < count && !kept; ++i) kept = find(i)->device == d.device;
         if (!kept && d.device != 0) hid_close_device(d.device);
     }
+    joystickCount = count;
     return count;
+}
+
+int update_joysticks() {
+    if (hid_devices_changed()) examine_joysticks();
+    return joystickCount;
+}
+
+int load_pad_mappings(const char* path) {
+    return hid_add_pad_mappings(path);
 }
 
 int read_joystick(int n) {
     JoystickState* state = find(n);
     if (!state || !hid_device_valid(state->device)) return 0;
+    if (state->mapped) {
+        PadControls controls{};
+        if (!hid_read_pad(state->device, controls)) return 0;
+        apply_pad_controls(*state, controls);
+        return 1;
+    }
     std::vector<HidElement> elements;
     hid_read_elements(state->device, elements);
     apply_joystick_elements(*state, elements);
@@ -144,7 +178,22 @@ int joystick_button(int n, int button) {
     return s->buttons[button - 1];
 }
 
+int joystick_start_released(int n) {
+    JoystickState* s = find(n);
+    if (!s || !s->mapped) return 0;
+    if (s->buttons[PAD_BUTTON_START]) {
+        s->startSeenHeld = 1;
+        return 0;
+    }
+    if (s->startSeenHeld) {
+        s->startSeenHeld = 0;
+        return 1;
+    }
+    return 0;
+}
+
 void end_joysticks() {
+    joystickCount = 0;
     if (joysticks) release_all(joysticks);
     hid_shutdown();
 }

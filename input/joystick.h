@@ -1,7 +1,14 @@
-// Game pads and joysticks: found once with examine_joysticks (numbered 0, 1, ... in the
-// platform's device order) and read on demand. joystick_x and joystick_y give -1, 0 or 1 by the
-// halves rule: at or below half the axis minimum is -1, at or above half the maximum is 1. A
-// pressed D-pad steers too and wins over the stick. Buttons are numbered 1..32.
+// Game pads and joysticks: found with examine_joysticks (numbered 0, 1, ... in the platform's
+// device order), followed as they come and go with update_joysticks, and read on demand.
+// joystick_x and joystick_y give -1, 0 or 1 by the halves rule: at or below half the axis
+// minimum is -1, at or above half the maximum is 1. A pressed D-pad steers too and wins over the
+// stick. Buttons are numbered 1..32.
+//
+// A pad that SDL's mapping database knows is read by its named controls: the left stick is the
+// X and Y axis, the D-pad (a hat or buttons, as the mapping says) steers, and the buttons are
+// SDL's controller buttons in order, so A is button 1, B is button 2 and Start is button 7
+// (joystick_start_released). Any other device keeps the raw rules: axis 0 is X, axis 1 is Y,
+// its buttons 1..32 in the device's order, a pressed hat wins over the stick.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +19,25 @@
 // One joystick, the element of the joysticks' table (live while device is non-zero).
 struct JoystickState {
     HidDevice device;
+    bool mapped;  // read by its controls through the mapping database
     int32_t x, xMin, xMax;
     int32_t y, yMin, yMax;
-    uint8_t buttons[32];  // button n at index n - 1: 1 pressed, 0 released
+    uint8_t buttons[32];    // button n at index n - 1: 1 pressed, 0 released
+    uint8_t startSeenHeld;  // Start was seen pressed, its release not reported yet
 };
 
 // Forgets earlier joysticks and numbers the ones attached now; returns how many there are.
 int examine_joysticks();
+
+// Follows the devices: when pads were attached or removed since the devices were last listed,
+// examines them again (a removed pad's record is gone at once). Returns the number of joysticks.
+// Meant to run once per frame before the pad is read; cheap when nothing changed.
+int update_joysticks();
+
+// Adds the pad mappings of a file in SDL's gamecontrollerdb.txt format (lines for other
+// platforms are skipped); call before examine_joysticks. Returns how many were added, -1 when
+// the file is missing, unreadable, not a regular file or over 4 MiB.
+int load_pad_mappings(const char* path);
 
 // Reads joystick n's axes and buttons; 1 if read, 0 if n holds no joystick or it is gone (the
 // last values then stay).
@@ -30,6 +49,10 @@ int joystick_y(int n);
 
 // Button 1..32 from the last reading: 1 pressed; 0 without a joystick or for other numbers.
 int joystick_button(int n, int button);
+
+// 1 once after Start of a mapped pad went up, when an earlier call saw it pressed (the key
+// release rule, on the readings); 0 for unmapped devices and numbers without a joystick.
+int joystick_start_released(int n);
 
 // Releases every joystick record.
 void end_joysticks();
@@ -43,6 +66,10 @@ bool is_joystick_device(int usagePage, int usage);
 // Stores the X and Y axes and the buttons found in the elements into the state (the last element
 // of a usage wins), then lets a pressed hat switch set both axes.
 void apply_joystick_elements(JoystickState& state, std::span<const HidElement> elements);
+
+// Stores a mapped pad's controls: the left stick as X and Y in -32768..32767, a pressed D-pad
+// direction as full deflection (it wins over the stick), SDL's buttons as buttons 1..21.
+void apply_pad_controls(JoystickState& state, const PadControls& controls);
 
 // -1, 0 or 1 for a value in the logical range min..max. An empty range (no such axis) gives 0.
 int axis_direction(int32_t value, int32_t min, int32_t max);

@@ -2,17 +2,42 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
 constexpr int HID_AXIS_USAGES = 9;  // 0x30 X .. 0x38 wheel
+// A mapping file larger than this is no mapping file (SDL's community file is well below it).
+constexpr long MAX_MAPPING_FILE = 4L << 20;
 
 bool started = false;
+// The instance ids of the devices the last device list saw, in SDL's order.
+std::vector<SDL_JoystickID> listed;
+
+// Starts SDL's controller service, which starts its joystick service and reads
+// SDL_GAMECONTROLLERCONFIG itself.
+bool start() {
+    if (started) return true;
+    // The game reads the pad whether or not its window has the keyboard focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    started = true;
+    return true;
+}
 
 SDL_Joystick* find(HidDevice device) {
     if (!started || device == 0) return nullptr;
     return SDL_JoystickFromInstanceID(device - 1);
+}
+
+SDL_GameController* find_controller(HidDevice device) {
+    if (!started || device == 0) return nullptr;
+    return SDL_GameControllerFromInstanceID(device - 1);
 }
 
 int32_t hat_value(Uint8 hat) {
@@ -42,23 +67,88 @@ int32_t hat_value(Uint8 hat) {
 
 bool hid_device_list(std::vector<HidDeviceEntry>& devices) {
     devices.clear();
-    if (!started) {
-        // The game reads the pad whether or not its window has the keyboard focus.
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
-        started = true;
-    }
+    listed.clear();
+    if (!start()) return false;
     SDL_JoystickUpdate();
     const int count = SDL_NumJoysticks();
     if (count < 0) return false;
     for (int i = 0; i < count; ++i) {
-        HidDeviceEntry entry{0, HID_PAGE_GENERIC_DESKTOP, HID_USAGE_JOYSTICK};
-        if (SDL_IsGameController(i)) entry.usage = HID_USAGE_GAMEPAD;
-        if (SDL_Joystick* joystick = SDL_JoystickOpen(i))
-            entry.device = SDL_JoystickInstanceID(joystick) + 1;
+        HidDeviceEntry entry{0, HID_PAGE_GENERIC_DESKTOP, HID_USAGE_JOYSTICK, false};
+        listed.push_back(SDL_JoystickGetDeviceInstanceID(i));
+        if (SDL_IsGameController(i)) {
+            entry.usage = HID_USAGE_GAMEPAD;
+            if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {
+                entry.mapped = true;
+                entry.device = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) + 1;
+            }
+        }
+        if (!entry.mapped) {
+            if (SDL_Joystick* joystick = SDL_JoystickOpen(i))
+                entry.device = SDL_JoystickInstanceID(joystick) + 1;
+        }
         devices.push_back(entry);
     }
     return true;
+}
+
+bool hid_devices_changed() {
+    if (!started) return false;
+    SDL_JoystickUpdate();
+    const int count = SDL_NumJoysticks();
+    if (count < 0 || size_t(count) != listed.size()) return true;
+    for (int i = 0; i < count; ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) != listed[size_t(i)]) return true;
+    return false;
+}
+
+bool hid_read_pad(HidDevice device, PadControls& controls) {
+    SDL_GameController* pad = find_controller(device);
+    if (!pad || !SDL_GameControllerGetAttached(pad)) return false;
+    SDL_GameControllerUpdate();
+    controls.leftX = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+    controls.leftY = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+    auto pressed = [pad](SDL_GameControllerButton b) {
+        return SDL_GameControllerGetButton(pad, b) != 0;
+    };
+    controls.up = pressed(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    controls.down = pressed(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    controls.left = pressed(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    controls.right = pressed(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    static_assert(PAD_BUTTON_COUNT <= SDL_CONTROLLER_BUTTON_MAX);
+    for (int b = 0; b < PAD_BUTTON_COUNT; ++b)
+        controls.buttons[b] = pressed(SDL_GameControllerButton(b)) ? 1 : 0;
+    return true;
+}
+
+int hid_add_pad_mappings(const char* path) {
+    if (!start()) return -1;
+    // Read through one open file: only a regular file of a sane size, so that a FIFO or a
+    // device in its place cannot hold the start-up or fill the memory. Opening does not wait for
+    // a FIFO's writer.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    std::vector<char> text;
+    bool readable =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MAX_MAPPING_FILE;
+    if (readable) {
+        text.resize(size_t(info.st_size));
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        text.resize(got);
+    }
+    close(fd);
+    if (!readable) return -1;
+    if (text.empty()) return 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+    if (!rw) return -1;
+    const int added = SDL_GameControllerAddMappingsFromRW(rw, 1);
+    return added < 0 ? -1 : added;
 }
 
 bool hid_device_valid(HidDevice device) {
@@ -91,12 +181,16 @@ void hid_read_elements(HidDevice device, std::vector<HidElement>& elements) {
 }
 
 void hid_close_device(HidDevice device) {
-    if (SDL_Joystick* joystick = find(device)) SDL_JoystickClose(joystick);
+    if (SDL_GameController* pad = find_controller(device))
+        SDL_GameControllerClose(pad);
+    else if (SDL_Joystick* joystick = find(device))
+        SDL_JoystickClose(joystick);
 }
 
 void hid_shutdown() {
     if (!started) return;
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    listed.clear();
     started = false;
 }
 
@@ -110,14 +204,11 @@ SDL_Joystick* virtual_pad(int pad) {
 
 }  // namespace
 
-int hid_attach_virtual_pad(int axes, int buttons, int hats) {
-    if (!started) {
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return 0;
-        started = true;
-    }
-    const int index =
-        SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
+int hid_attach_virtual_pad(int axes, int buttons, int hats, bool controller) {
+    if (!start()) return 0;
+    const int index = SDL_JoystickAttachVirtual(
+        controller ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons,
+        hats);
     if (index < 0) return 0;
     SDL_Joystick* joystick = SDL_JoystickOpen(index);
     if (!joystick) {
@@ -125,6 +216,17 @@ int hid_attach_virtual_pad(int axes, int buttons, int hats) {
         return 0;
     }
     return SDL_JoystickInstanceID(joystick) + 1;
+}
+
+std::string hid_virtual_pad_guid(int pad) {
+    SDL_Joystick* joystick = virtual_pad(pad);
+    if (!joystick) return {};
+    // Mapping lines name a device without the checksum of its name (bytes 2 and 3).
+    SDL_JoystickGUID guid = SDL_JoystickGetGUID(joystick);
+    guid.data[2] = guid.data[3] = 0;
+    char text[33];
+    SDL_JoystickGetGUIDString(guid, text, sizeof text);
+    return text;
 }
 
 void hid_set_virtual_axis(int pad, int axis, int32_t value) {

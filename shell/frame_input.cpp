@@ -42,9 +42,16 @@ bool read_fire() {
 
 }  // namespace
 
+void refresh_input_devices() {
+    examine_keyboard();
+    game.joystickCount = update_joysticks();
+    if (game.joystickCount != 0) read_joystick(0);
+}
+
 FrameInput read_frame_input() {
     FrameInput in{};
-    if (balloon_is_steered()) in.steering = read_steering();
+    const SteeringInput steering = read_steering();
+    if (balloon_is_steered()) in.steering = steering;
     in.fire = read_fire();
     in.now = elapsed_ms();
     return in;

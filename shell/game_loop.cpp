@@ -5,8 +5,6 @@
 #include "display/canvas.h"
 #include "display/screen.h"
 #include "display/transformed_sprite.h"
-#include "input/joystick.h"
-#include "input/keyboard.h"
 #include "platform/quit_signals.h"
 #include "shell/frame_input.h"
 #include "shell/game_over.h"
@@ -50,8 +48,7 @@ void run_frame() {
     if (game.windowed) pump_window_events();
 
     // 2. Input, read once for the whole frame.
-    examine_keyboard();
-    if (game.joystickCount != 0) read_joystick(0);
+    refresh_input_devices();
     const FrameInput input = read_frame_input();
 
     // 3. to 12. The world's steps and what follows from them.

@@ -1,5 +1,6 @@
 #include "shell/game_over.h"
 
+#include "input/joystick.h"
 #include "input/keyboard.h"
 #include "shell/level.h"
 #include "shell/messages.h"
@@ -33,9 +34,11 @@ void update_retry_prompt() {
 }
 
 int handle_restart_key() {
-    // The release is consumed in every state, so an R let go during the intro does not start
-    // a run later.
-    if (!key_released(KEY_R) || game.intro != 0) return 0;
+    // Both releases are consumed in every state, so an R or Start let go during the intro does
+    // not start a run later.
+    const int r = key_released(KEY_R);
+    const int start = joystick_start_released(0);
+    if (!(r || start) || game.intro != 0) return 0;
     start_run();
     return 1;
 }

@@ -17,5 +17,6 @@ void enter_game_over();
 // Shows the retry prompt when its time has come (game-over state only).
 void update_retry_prompt();
 
-// R released and the intro over: a new run. Returns 1 when a run was started.
+// R, or Start of game pad 0, released and the intro over: a new run. Returns 1 when a run was
+// started.
 int handle_restart_key();

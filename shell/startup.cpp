@@ -35,6 +35,8 @@ namespace {
 
 // Window flags of the game's window: centred, with close and minimise boxes, not a container.
 constexpr int GAME_WINDOW_FLAGS = 0x1060;
+// The player's own game pad mappings, in SDL's format, in the save folder.
+constexpr const char* PAD_MAPPINGS_FILE = "gamecontrollerdb.txt";
 
 void set_start_values() {
     game.screenWidth = 640;
@@ -154,7 +156,8 @@ void start_game(int argc, const char* const* argv) {
     game.musicOn = audio.musicOn;
     game.musicLength = audio.musicLength;
 
-    // 10. Game pads.
+    // 10. Game pads, with the player's own mappings from the save folder when there are any.
+    load_pad_mappings(save_path(PAD_MAPPINGS_FILE).c_str());
     game.joystickCount = examine_joysticks();
 
     // 11. The font of every text.

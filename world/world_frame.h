@@ -11,8 +11,8 @@
 
 // What the world needs to know about one frame from outside.
 struct FrameInput {
-    // The arrow keys and game pad 0. Read only while the balloon is steered (see
-    // balloon_is_steered); all false otherwise.
+    // The arrow keys and game pad 0 while the balloon is steered (see balloon_is_steered); all
+    // false otherwise.
     SteeringInput steering;
     // The fire control is held.
     bool fire = false;
@@ -22,8 +22,7 @@ struct FrameInput {
 };
 
 // Whether this frame steers the balloon: playing, neither the intro nor the game-over state.
-// Only then may the shell ask for the steering keys' releases; a release during the intro or
-// game over stays unread, as it always has.
+// Only then does a release of a steering key count (as the first tap of a double tap).
 bool balloon_is_steered();
 
 // During the intro the balloon hangs at world x 690 while the view scrolls toward it; once it
