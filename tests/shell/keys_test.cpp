@@ -11,6 +11,7 @@
 #include "input/keyboard.h"
 #include "platform/colour_picker.h"
 #include "platform/video.h"
+#include "shell/frame_input.h"
 #include "shell/settings.h"
 #include "tests/shell/world_fixture.h"
 #include "tests/support/game_fixture.h"
@@ -212,6 +213,46 @@ TEST_F(ToggleKeys, ThePickerStartsAtTheBalloonsRedAndHandsTheKeyboardBack) {
     x_key_down("Escape");
     EXPECT_TRUE(frames_until([] { return game.quitRequested == 1; }));
     x_key_up("Escape");
+}
+
+// Left held while the run ends and let go in the game-over state, then pressed again at once
+// in the next run: that is one press, not a double tap.
+TEST_F(ToggleKeys, AnArrowLetGoInGameOverIsNoFirstTapOfADoubleTap) {
+    game.intro = 0;
+    game.gameOver = 0;
+    game.musicStartTime = game.now;
+    game.musicLength = 96050;
+    // Frames of input and steering; the clock stands still in the new run, so however long
+    // the second press takes to arrive, it comes within a double tap's time.
+    bool clockRuns = true;
+    auto steering_frame = [&clockRuns] {
+        while (poll_window_event() != EVENT_NONE) {
+        }
+        refresh_input_devices();
+        if (clockRuns) game.now += 16;
+        update_intro_or_steering(read_frame_input().steering);
+    };
+    auto steering_frames_until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            steering_frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    x_key_down("Left");
+    ASSERT_TRUE(steering_frames_until([] { return game.balloonVX < 0; }));
+    game.gameOver = 1;
+    x_key_up("Left");
+    ASSERT_TRUE(steering_frames_until([] { return key_down(KEY_LEFT) == 0; }));
+    steering_frame();
+    // The next run is on; a few frames pass before Left is pressed again.
+    game.gameOver = 0;
+    clockRuns = false;
+    for (int i = 0; i < 3; ++i) steering_frame();
+    x_key_down("Left");
+    ASSERT_TRUE(steering_frames_until([] { return key_down(KEY_LEFT) == 1; }));
+    EXPECT_EQ(game.horizontalBoost, 1) << "the release in game over counted as a first tap";
+    x_key_up("Left");
 }
 
 TEST_F(ToggleKeys, SpaceGivesOneColourPerPressAndNoneInGameOver) {
