@@ -1,5 +1,7 @@
 #include "shell/keys.h"
 
+#include <cstdio>
+
 #include "audio/audio_startup.h"
 #include "audio/sound.h"
 #include "display/image_codec.h"
@@ -94,5 +96,8 @@ int save_screenshot() {
 }
 
 void handle_screenshot_key() {
-    if (key_released(KEY_F12)) save_screenshot();
+    // A player who pressed F12 expects a file; say where it could not go.
+    if (key_released(KEY_F12) && !save_screenshot())
+        std::fprintf(stderr, "Skyfloater: the screenshot could not be saved in %s\n",
+                     save_path(SCREENSHOT_FOLDER).c_str());
 }

@@ -221,9 +221,14 @@ TEST(GameBinary, APlayerOfAReadOnlyGameFolderKeepsTheirFilesInTheirOwnFolder) {
     window = game.wait_window();
     ASSERT_NE(window, 0u) << game.error_output();
     ASSERT_TRUE(game.wait_frames(window)) << game.error_output();
+    ASSERT_TRUE(server.desktop().press(window, "F12", PRESS_SECONDS));
     ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
     EXPECT_EQ(game.wait_exit(), 0);
-    EXPECT_NE(game.error_output().find("could not be saved"), std::string::npos)
+    EXPECT_NE(game.error_output().find("the screenshot could not be saved in " + lockedHome +
+                                       "/.local/share/skyfloater/screens/"),
+              std::string::npos)
+        << game.error_output();
+    EXPECT_NE(game.error_output().find("could not be saved: no place"), std::string::npos)
         << game.error_output();
     EXPECT_NE(game.error_output().find(lockedHome + "/.local/share/skyfloater/balloon.sav"),
               std::string::npos)
