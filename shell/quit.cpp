@@ -30,9 +30,7 @@ namespace {
 void save_settings() {
     if (write_settings()) return;
     if (settings_were_read())
-        std::fprintf(stderr,
-                     "Skyfloater: the record and balloon colour could not be saved: no place to "
-                     "write %s\n",
+        std::fprintf(stderr, "Skyfloater: the record and balloon colour could not be saved to %s\n",
                      settings_path().c_str());
     else if (!unreadable_settings_file().empty())
         std::fprintf(stderr,

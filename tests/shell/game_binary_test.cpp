@@ -228,9 +228,8 @@ TEST(GameBinary, APlayerOfAReadOnlyGameFolderKeepsTheirFilesInTheirOwnFolder) {
                                        "/.local/share/skyfloater/screens/"),
               std::string::npos)
         << game.error_output();
-    EXPECT_NE(game.error_output().find("could not be saved: no place"), std::string::npos)
-        << game.error_output();
-    EXPECT_NE(game.error_output().find(lockedHome + "/.local/share/skyfloater/balloon.sav"),
+    EXPECT_NE(game.error_output().find("could not be saved to " + lockedHome +
+                                       "/.local/share/skyfloater/balloon.sav"),
               std::string::npos)
         << game.error_output();
     fs::remove_all(home, none);
