@@ -266,6 +266,8 @@ TEST_F(Settings, AFileThatExistsButCannotBeReadIsNeverOverwritten) {
         fresh_start();
         read_settings();
         if (game.recordAbu != 0 || game.balloonColour != -1) _exit(6);
+        // Named, so that the quit can say which file it kept.
+        if (unreadable_settings_file() != std::string("./") + SETTINGS_FILE) _exit(7);
         game.recordAbu = 1.0f;
         _exit(write_settings() == 0 ? 0 : 5);
     });
