@@ -75,6 +75,19 @@ protected:
         ASSERT_EQ(game.shots.count(), 0);
     }
 
+    // With a pistol, presses and releases of the pad's buttons, one frame each, and the number
+    // of shots after each frame.
+    struct Step {
+        int button, pressed, shots;
+    };
+    void expect_shots(int pad, std::initializer_list<Step> steps) {
+        arm();
+        for (const Step& s : steps) {
+            hid_set_virtual_button(pad, s.button, s.pressed);
+            EXPECT_EQ(fire_frame(), s.shots) << "SDL button " << s.button << " " << s.pressed;
+        }
+    }
+
     std::vector<int> pads_;
     FrameInput input_{};
 };
@@ -101,15 +114,8 @@ TEST_F(PadsInARun, AnUnmappedDeviceSteersByStickAndHatAndFiresWithButtonsOneAndT
     frames(40);
     EXPECT_LT(game.balloonVY, 0);
 
-    arm();
-    struct Step {
-        int button, pressed, shots;
-    };
-    const Step steps[] = {{0, 1, 1}, {0, 0, 1}, {1, 1, 2}, {1, 0, 2}, {2, 1, 2}, {2, 1, 2}};
-    for (const Step& s : steps) {
-        hid_set_virtual_button(pad, s.button, s.pressed);
-        EXPECT_EQ(fire_frame(), s.shots) << "raw button " << s.button;
-    }
+    // Raw buttons 0 and 1 are buttons 1 and 2 and fire; raw button 2 does not.
+    expect_shots(pad, {{0, 1, 1}, {0, 0, 1}, {1, 1, 2}, {1, 0, 2}, {2, 1, 2}, {2, 1, 2}});
 }
 
 TEST_F(PadsInARun, AMappedPadSteersByStickAndDpadButtonsAndFiresWithAAndB) {
@@ -132,16 +138,9 @@ TEST_F(PadsInARun, AMappedPadSteersByStickAndDpadButtonsAndFiresWithAAndB) {
     frames(1);
     EXPECT_FALSE(input_.steering.left || input_.steering.right || input_.steering.up);
 
-    arm();
-    struct Step {
-        int button, pressed, shots;
-    };
-    const Step steps[] = {{SDL_A, 1, 1}, {SDL_A, 0, 1}, {SDL_B, 1, 2},
-                          {SDL_B, 0, 2}, {SDL_X, 1, 2}, {SDL_X, 1, 2}};
-    for (const Step& s : steps) {
-        hid_set_virtual_button(pad, s.button, s.pressed);
-        EXPECT_EQ(fire_frame(), s.shots) << "SDL button " << s.button;
-    }
+    expect_shots(
+        pad,
+        {{SDL_A, 1, 1}, {SDL_A, 0, 1}, {SDL_B, 1, 2}, {SDL_B, 0, 2}, {SDL_X, 1, 2}, {SDL_X, 1, 2}});
 }
 
 TEST_F(PadsInARun, StartStartsANewRunLikeRButNotInTheIntro) {
