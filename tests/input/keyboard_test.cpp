@@ -55,7 +55,9 @@ protected:
     // Sends the xdotool command so that all its key events fall between two frames, then
     // takes the next frame's view.
     void tap_between_frames(const std::string& xdotoolArgs) {
-        ASSERT_TRUE(xtest::keys_between_frames(window_, xdotoolArgs)) << xdotoolArgs;
+        ASSERT_TRUE(harness::keys_between_frames(harness::Desktop::from_environment(), window_,
+                                                 xdotoolArgs))
+            << xdotoolArgs;
         examine_keyboard();
     }
     static std::vector<int> held_keys() {
@@ -142,7 +144,8 @@ TEST_F(Keyboard, ATapBetweenTwoFramesIsHeldForOneFrameAndReleasedAfter) {
 TEST_F(Keyboard, TheStateStaysStillWithinAFrame) {
     ASSERT_TRUE(send("keydown s", [] { return key_down(KEY_S) == 1; }));
     // The release is pumped, but this frame's view was taken before it.
-    ASSERT_TRUE(xtest::keys_between_frames(window_, "keyup s"));
+    ASSERT_TRUE(
+        harness::keys_between_frames(harness::Desktop::from_environment(), window_, "keyup s"));
     EXPECT_EQ(key_down(KEY_S), 1);
     EXPECT_EQ(key_released(KEY_S), 0);
     examine_keyboard();

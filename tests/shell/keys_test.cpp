@@ -168,14 +168,15 @@ TEST_F(ToggleKeys, ShiftLetGoBeforeILeavesImmortalityAndNothingForALaterShift) {
 
 // Keys delivered faster than frames, as remote desktops and on-screen keyboards do.
 TEST_F(ToggleKeys, TapsBetweenTwoFramesAreNotLost) {
-    ASSERT_TRUE(xtest::keys_between_frames(window_, "keydown shift keydown i keyup i keyup shift"));
+    ASSERT_TRUE(harness::keys_between_frames(desktop_, window_,
+                                             "keydown shift keydown i keyup i keyup shift"));
     frames(2);
     EXPECT_EQ(game.immortal, 1);
-    ASSERT_TRUE(xtest::keys_between_frames(window_, "key m"));
+    ASSERT_TRUE(harness::keys_between_frames(desktop_, window_, "key m"));
     frames(2);
     EXPECT_EQ(game.musicOn, 0);
     EXPECT_EQ(game.quitRequested, 0);
-    ASSERT_TRUE(xtest::keys_between_frames(window_, "key Escape"));
+    ASSERT_TRUE(harness::keys_between_frames(desktop_, window_, "key Escape"));
     frame();
     EXPECT_EQ(game.quitRequested, 1);
 }
