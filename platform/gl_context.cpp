@@ -8,6 +8,50 @@ namespace {
 SDL_GLContext context = nullptr;
 SDL_Window* contextWindow = nullptr;
 
+// Framebuffer objects, looked up once per context; all null when the driver has none.
+struct FramebufferCalls {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+};
+FramebufferCalls fbo{};
+
+// The offscreen picture: a framebuffer with one colour renderbuffer; 0 while there is none.
+GLuint offscreenFramebuffer = 0;
+GLuint offscreenColour = 0;
+int offscreenWidth = 0, offscreenHeight = 0;
+
+template <class Fn>
+Fn lookup(const char* name) {
+    return reinterpret_cast<Fn>(SDL_GL_GetProcAddress(name));
+}
+
+void find_framebuffer_calls() {
+    fbo = FramebufferCalls{};
+    if (!SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")) return;
+    FramebufferCalls f{lookup<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers"),
+                       lookup<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers"),
+                       lookup<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer"),
+                       lookup<PFNGLGENRENDERBUFFERSPROC>("glGenRenderbuffers"),
+                       lookup<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers"),
+                       lookup<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer"),
+                       lookup<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage"),
+                       lookup<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer"),
+                       lookup<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus"),
+                       lookup<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer")};
+    if (f.genFramebuffers && f.deleteFramebuffers && f.bindFramebuffer && f.genRenderbuffers &&
+        f.deleteRenderbuffers && f.bindRenderbuffer && f.renderbufferStorage &&
+        f.framebufferRenderbuffer && f.checkFramebufferStatus && f.blitFramebuffer)
+        fbo = f;
+}
+
 }  // namespace
 
 bool create_gl_context(HostWindow window) {
@@ -25,11 +69,13 @@ bool create_gl_context(HostWindow window) {
     }
     context = made;
     contextWindow = w;
+    find_framebuffer_calls();
     return true;
 }
 
 void destroy_gl_context() {
     if (!context) return;
+    destroy_gl_offscreen();
     SDL_GL_MakeCurrent(contextWindow, nullptr);
     SDL_GL_DeleteContext(context);
     context = nullptr;
@@ -72,8 +118,74 @@ void swap_gl_buffers() {
 uint32_t read_gl_pixel(int x, int y) {
     if (!context) return 0;
     unsigned char rgba[4] = {};
-    glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 |
            uint32_t(rgba[3]) << 24;
+}
+
+bool gl_drawable_size(int* width, int* height) {
+    if (!context) return false;
+    SDL_GL_GetDrawableSize(contextWindow, width, height);
+    return true;
+}
+
+bool create_gl_offscreen(int width, int height) {
+    destroy_gl_offscreen();
+    if (!context || !fbo.genFramebuffers || width <= 0 || height <= 0) return false;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (width > largest || height > largest) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    fbo.genRenderbuffers(1, &offscreenColour);
+    fbo.bindRenderbuffer(GL_RENDERBUFFER, offscreenColour);
+    fbo.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    fbo.genFramebuffers(1, &offscreenFramebuffer);
+    fbo.bindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
+    fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                offscreenColour);
+    if (glGetError() != GL_NO_ERROR ||
+        fbo.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        destroy_gl_offscreen();
+        return false;
+    }
+    offscreenWidth = width;
+    offscreenHeight = height;
+    return true;
+}
+
+void destroy_gl_offscreen() {
+    if (!context || offscreenFramebuffer == 0) return;
+    fbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    fbo.deleteFramebuffers(1, &offscreenFramebuffer);
+    fbo.deleteRenderbuffers(1, &offscreenColour);
+    offscreenFramebuffer = offscreenColour = 0;
+    offscreenWidth = offscreenHeight = 0;
+}
+
+bool gl_offscreen_exists() {
+    return offscreenFramebuffer != 0;
+}
+
+void present_gl_offscreen(int x, int y, int width, int height) {
+    if (!context || offscreenFramebuffer == 0) return;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(contextWindow, &drawableWidth, &drawableHeight);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    fbo.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    fbo.bindFramebuffer(GL_READ_FRAMEBUFFER, offscreenFramebuffer);
+    // The bars: everything of the drawable outside the picture is black.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    fbo.blitFramebuffer(0, 0, offscreenWidth, offscreenHeight, x, y, x + width, y + height,
+                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(contextWindow);
+    // Back to the picture, with the view every drawing module relies on.
+    fbo.bindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
+    glViewport(0, 0, offscreenWidth, offscreenHeight);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
 }

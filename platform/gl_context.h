@@ -31,5 +31,22 @@ bool set_gl_swap_interval(int interval);
 // Presents the back buffer of the context's window.
 void swap_gl_buffers();
 
-// Reads one RGBA pixel of the back buffer at GL coordinates (x, y), row 0 at the bottom.
+// Reads one RGBA pixel of what is being drawn (the back buffer, or the offscreen picture while
+// there is one) at GL coordinates (x, y), row 0 at the bottom.
 uint32_t read_gl_pixel(int x, int y);
+
+// Size in pixels of the drawable of the context's window: what a frame covers when presented.
+bool gl_drawable_size(int* width, int* height);
+
+// An offscreen picture of width x height 8-bit RGBA pixels. While it exists every clear, draw
+// and read goes to it instead of the window, and present_gl_offscreen shows it. Replaces an
+// earlier one; false (and none) when the driver has no framebuffer objects or refuses the size.
+// It goes with the context. Set the view again after making or dropping one.
+bool create_gl_offscreen(int width, int height);
+void destroy_gl_offscreen();
+bool gl_offscreen_exists();
+
+// Presents the offscreen picture stretched (linearly filtered) onto the rectangle (x, y, width,
+// height) of the drawable, in GL's bottom-left coordinates, with black everywhere around it.
+// Drawing then goes on into the picture, whose contents stay.
+void present_gl_offscreen(int x, int y, int width, int height);

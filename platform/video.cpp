@@ -203,6 +203,25 @@ HostWindow create_full_screen_window(const DisplayMode& mode, const std::string&
     return SDL_GetWindowID(w);
 }
 
+HostWindow create_desktop_full_screen_window(const std::string& latin1Title) {
+    if (!video_start()) return 0;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return 0;
+    // A borderless window over the whole display covers it even where no window manager acts
+    // on the full-screen request; where one does, it keeps the window on top.
+    const std::string title = latin1_to_utf8(latin1Title);
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!w) return 0;
+    if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        SDL_DestroyWindow(w);
+        return 0;
+    }
+    SDL_ShowWindow(w);
+    SDL_RaiseWindow(w);
+    return SDL_GetWindowID(w);
+}
+
 void show_cursor(bool shown) {
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -65,6 +65,10 @@ bool find_display_mode(int width, int height, int depth, DisplayMode* mode);
 // failure, leaving the display as it was.
 HostWindow create_full_screen_window(const DisplayMode& mode, const std::string& latin1Title);
 
+// A window covering the main display in the desktop's own mode, which stays as it is; the
+// window's drawable has the desktop's size. 0 on failure.
+HostWindow create_desktop_full_screen_window(const std::string& latin1Title);
+
 void show_cursor(bool shown);
 
 // The icon every window made from now on shows: width x height RGBA pixels, top row first,

@@ -33,8 +33,9 @@
 
 namespace {
 
-// Window flags of the game's window: centred, with close and minimise boxes, not a container.
-constexpr int GAME_WINDOW_FLAGS = 0x1060;
+// Window flags of the game's window: centred, with close, minimise and maximise boxes,
+// resizable (the picture is scaled to fit), not a container.
+constexpr int GAME_WINDOW_FLAGS = 0x1072;
 // The player's own game pad mappings, in SDL's format, in the save folder.
 constexpr const char* PAD_MAPPINGS_FILE = "gamecontrollerdb.txt";
 
@@ -69,22 +70,24 @@ void move_to_data_folder(const std::string& programFile) {
 }
 
 int open_game_screen(std::string* failure) {
-    if (game.windowed) {
-        if (!open_window(0, 0, 0, game.screenWidth, game.screenHeight, WINDOW_TITLE,
-                         GAME_WINDOW_FLAGS)) {
-            *failure = "A " + size_text() + " window could not be opened!";
-            return 0;
-        }
-        if (!open_window_screen(window_handle(0), 0, 0, game.screenWidth, game.screenHeight, 0, 0,
-                                0)) {
-            *failure = "A " + size_text() + " windowed screen could not be opened!";
-            return 0;
-        }
-        return 1;
+    if (!game.windowed) {
+        if (open_full_screen(game.screenWidth, game.screenHeight, game.screenDepth, WINDOW_TITLE))
+            return 1;
+        // No full screen at all on this display: the game is played in its window instead.
+        std::fprintf(stderr,
+                     "Skyfloater: A %sx%d screen could not be opened; playing in a window.\n",
+                     size_text().c_str(), game.screenDepth);
+        game.windowed = 1;
     }
-    if (!open_full_screen(game.screenWidth, game.screenHeight, game.screenDepth, WINDOW_TITLE)) {
-        *failure = "A " + size_text() + "x" + std::to_string(game.screenDepth) +
-                   " screen could not be opened!";
+    if (!open_window(0, 0, 0, game.screenWidth, game.screenHeight, WINDOW_TITLE,
+                     GAME_WINDOW_FLAGS)) {
+        *failure = "A " + size_text() + " window could not be opened!";
+        return 0;
+    }
+    if (!open_window_screen(window_handle(0), 0, 0, game.screenWidth, game.screenHeight, 0, 0, 0)) {
+        // An empty window behind the message box would only hide what went wrong.
+        close_window(0);
+        *failure = "A " + size_text() + " windowed screen could not be opened!";
         return 0;
     }
     return 1;

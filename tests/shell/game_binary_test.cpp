@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shell/settings.h"
@@ -32,14 +33,6 @@ void expect_sky(GameRun& game, unsigned long window) {
         EXPECT_GE(c, 184) << sky.r << "," << sky.g << "," << sky.b;  // 205 * 0.9
         EXPECT_LE(c, 255);
     }
-}
-
-// Every window on the desktop whose title, instance or class name holds the text.
-int windows_mentioning(const harness::Desktop& desktop, const std::string& text) {
-    int n = 0;
-    for (const harness::WindowInfo& w : desktop.windows())
-        n += (w.title + "\n" + w.instance + "\n" + w.wmClass).find(text) != std::string::npos;
-    return n;
 }
 
 TEST(GameBinary, StartsInOneTitledWindowClearedToTheSkyAndEscapeEndsIt) {
@@ -105,33 +98,102 @@ TEST(GameBinary, FullScreenOnADisplayThatOffersTheMode) {
     EXPECT_EQ(server.desktop().size(), before);
 }
 
-TEST(GameBinary, FullScreenWithoutTheModeFailsAndLeavesTheDisplayAsItWas) {
-    xtest::XServer server("800x600x24");
+// Black bars left and right of a picture of the given width centred in the image, and no
+// black at the picture's top corners (sky).
+void expect_bars(const Image& shown, int pictureWidth) {
+    ASSERT_FALSE(shown.empty());
+    const int bar = (shown.width - pictureWidth) / 2;
+    EXPECT_EQ(shown.count_other({{0, 0, 0}}, {0, 0, bar - 2, shown.height}), 0);
+    EXPECT_EQ(
+        shown.count_other({{0, 0, 0}}, {bar + pictureWidth + 2, 0, shown.width, shown.height}), 0);
+    EXPECT_FALSE(shown.is(bar + 5, 5, {0, 0, 0}));
+    EXPECT_FALSE(shown.is(bar + pictureWidth - 6, 5, {0, 0, 0}));
+}
+
+// 1280 x 720 offers no 640 x 480: full screen keeps the desktop's own mode and shows the
+// picture scaled by 1.5 to 960 x 720 between black bars, and the game plays on.
+TEST(GameBinary, FullScreenWithoutTheModeShowsThePictureScaledAndPlaysOn) {
+    xtest::XServer server("1280x720x24");
     ASSERT_TRUE(server.start());
     const auto before = server.desktop().size();
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
     ASSERT_TRUE(game.start({"-f"}));
-
-    // The failure is shown in a box titled "Skyfloater" (and written to standard error);
-    // Return presses its OK button and the game ends.
-    unsigned long box = 0;
-    for (int i = 0; i < 100 && box == 0 && game.running(); ++i) {
-        const auto boxes = server.desktop().named("Skyfloater");
-        if (!boxes.empty())
-            box = boxes.front();
-        else
-            harness::pause_for(0.1);
-    }
-    ASSERT_NE(box, 0u) << game.error_output();
-    EXPECT_NE(game.error_output().find("A 640x480x32 screen could not be opened!"),
-              std::string::npos)
-        << game.error_output();
+    const unsigned long window = game.wait_window();
+    ASSERT_NE(window, 0u) << game.error_output();
+    const auto info = server.desktop().window(window);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->x, 0);
+    EXPECT_EQ(info->y, 0);
+    EXPECT_EQ(info->width, 1280);
+    EXPECT_EQ(info->height, 720);
+    EXPECT_EQ(info->wmName, harness::GAME_TITLE);
+    ASSERT_TRUE(game.wait_frames(window));
+    const Image first = server.desktop().capture(window);
+    expect_bars(first, 960);
+    const Image later = game.capture_until(window, [&](const Image& i) { return !(i == first); });
+    EXPECT_FALSE(later == first) << "the picture stands still";
     EXPECT_EQ(server.desktop().size(), before);  // the mode was never touched
-    EXPECT_TRUE(server.desktop().type_until_closed(box, "Return"));
-    EXPECT_EQ(game.wait_exit(), 1);  // a game that could not start has failed
+
+    ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
+    EXPECT_EQ(game.wait_exit(), 0);
     EXPECT_EQ(server.desktop().size(), before);
-    EXPECT_EQ(windows_mentioning(server.desktop(), "skyfloater"), 0);
+    EXPECT_EQ(game.error_output(), "");
+}
+
+// Without framebuffer objects nothing can scale the picture and there is no 640 x 480 mode:
+// full screen cannot open at all, and the game is played in its window.
+TEST(GameBinary, FullScreenThatCannotOpenAtAllPlaysInTheWindow) {
+    xtest::XServer server("1280x720x24");
+    ASSERT_TRUE(server.start());
+    GameRun game(server.desktop());
+    ASSERT_TRUE(game.ready());
+    game.env().set("MESA_EXTENSION_OVERRIDE", "-GL_ARB_framebuffer_object");
+    ASSERT_TRUE(game.start({"-f"}));
+    // The full-screen window shows for a moment before the game finds it cannot scale.
+    unsigned long window = 0;
+    std::optional<harness::WindowInfo> info;
+    for (int i = 0; i < 200 && game.running(); ++i) {
+        window = game.wait_window();
+        info = server.desktop().window(window);
+        if (info && info->width != 1280) break;
+        harness::pause_for(0.1);
+    }
+    ASSERT_TRUE(info) << game.error_output();
+    EXPECT_EQ(info->title, harness::GAME_TITLE);
+    EXPECT_EQ(info->width, 640);
+    EXPECT_EQ(info->height, 480);
+    EXPECT_EQ(info->x, 320);  // centred
+    expect_sky(game, window);
+    EXPECT_NE(
+        game.error_output().find("A 640x480x32 screen could not be opened; playing in a window."),
+        std::string::npos)
+        << game.error_output();
+    ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
+    EXPECT_EQ(game.wait_exit(), 0);
+}
+
+// The window may be resized and maximised; the picture follows, scaled to fit.
+TEST(GameBinary, AResizedWindowShowsThePictureScaledToFit) {
+    xtest::XServer server("1280x720x24");
+    ASSERT_TRUE(server.start());
+    GameRun game(server.desktop());
+    ASSERT_TRUE(game.ready());
+    ASSERT_TRUE(game.start());
+    const unsigned long window = game.wait_window();
+    ASSERT_NE(window, 0u) << game.error_output();
+    ASSERT_TRUE(game.wait_frames(window));
+    // The window says it can be resized: no maximum size.
+    EXPECT_EQ(server.desktop().size_hints(window).maxWidth, 0);
+    const std::string id = std::to_string(window);
+    ASSERT_EQ(server.desktop().tool({"xdotool", "windowmove", id, "0", "0"}).status, 0);
+    ASSERT_EQ(server.desktop().tool({"xdotool", "windowsize", id, "1280", "720"}).status, 0);
+    const Image scaled = game.capture_until(window, [](const Image& i) {
+        return i.width == 1280 && i.is(5, 5, {0, 0, 0}) && !i.is(170, 10, {0, 0, 0});
+    });
+    expect_bars(scaled, 960);
+    ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
+    EXPECT_EQ(game.wait_exit(), 0);
 }
 
 TEST(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {

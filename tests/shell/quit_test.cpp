@@ -88,6 +88,55 @@ TEST_F(Relaunch, ShiftFSwitchesToFullScreenAndBackKeepingRecordAndColour) {
     EXPECT_EQ(after.colour, 0x0080FF) << read_file(game().settings());
 }
 
+// A display without 640 x 480: full screen shows the picture scaled on the desktop's own mode.
+class RelaunchScaled : public GameFixture {
+protected:
+    RelaunchScaled() : GameFixture("1280x720x24") {}
+};
+
+TEST_F(RelaunchScaled, ShiftFGivesAScaledFullScreenThatPlaysOnAndShiftFGoesBack) {
+    ASSERT_TRUE(game().start());
+    const unsigned long window = game().wait_window();
+    ASSERT_NE(window, 0u) << game().error_output();
+    ASSERT_TRUE(game().wait_frames(window));
+
+    ASSERT_TRUE(game().press_until_instances_change(window, "shift+f"));
+    EXPECT_EQ(game().wait_exit(), 0);
+    const pid_t fullScreen = game().wait_instance({"-f"});
+    ASSERT_NE(fullScreen, 0) << "no full-screen instance came back";
+    const unsigned long full = game().wait_window_of(fullScreen);
+    ASSERT_NE(full, 0u);
+    const auto info = desktop().window(full);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->x, 0);
+    EXPECT_EQ(info->y, 0);
+    EXPECT_EQ(info->width, 1280);
+    EXPECT_EQ(info->height, 720);
+    EXPECT_EQ(desktop().size(), (harness::Desktop::Size{1280, 720}));
+    // Scaled by 1.5 to 960 x 720 between black bars; frames keep coming.
+    ASSERT_TRUE(game().wait_frames(full));
+    const Image first = desktop().capture(full);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.count_other({{0, 0, 0}}, {0, 0, 158, 720}), 0);
+    EXPECT_EQ(first.count_other({{0, 0, 0}}, {1122, 0, 1280, 720}), 0);
+    EXPECT_FALSE(first.is(170, 10, {0, 0, 0}));
+    const Image later = game().capture_until(full, [&](const Image& i) { return !(i == first); });
+    EXPECT_FALSE(later == first) << "the picture stands still";
+
+    ASSERT_TRUE(game().press_until_instances_change(full, "shift+f"));
+    const pid_t windowed = game().wait_instance({"-w"});
+    ASSERT_NE(windowed, 0) << "no windowed instance came back";
+    const unsigned long again = game().wait_window_of(windowed);
+    ASSERT_NE(again, 0u);
+    const auto back = desktop().window(again);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 640);
+    EXPECT_EQ(back->height, 480);
+    ASSERT_TRUE(game().wait_frames(again));
+    ASSERT_TRUE(desktop().press(again, "Escape"));
+    ASSERT_TRUE(game().wait_all_gone());
+}
+
 class Quit : public GameFixture {
 protected:
     Quit() : GameFixture("1024x768x24") {}
@@ -114,10 +163,17 @@ TEST_F(Quit, EscapeAndTheCloseBoxBothWriteTheSettings) {
     EXPECT_FALSE(std::filesystem::exists(game().folder() / "balloon.sav.new"));
 }
 
-// A display without 640 x 480: full screen cannot open.
+// A GL driver without rectangle textures: neither full screen nor the window can open a screen.
 class FatalStart : public GameFixture {
 protected:
     FatalStart() : GameFixture("800x600x24") {}
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        game().env().set("MESA_EXTENSION_OVERRIDE",
+                         "-GL_ARB_texture_rectangle -GL_EXT_texture_rectangle "
+                         "-GL_NV_texture_rectangle");
+    }
 
     // Shows our own box with the title and text and returns what it looked like.
     Image reference_box(const std::string& text) const {
@@ -151,15 +207,18 @@ TEST_F(FatalStart, TheBoxShowsTheTextAndTheStoredSettingsStay) {
     EXPECT_TRUE(desktop().type_until_closed(box, "Return"));
     EXPECT_EQ(game().wait_exit(), 1);
     EXPECT_EQ(read_file(game().settings()), stored);
+    // Full screen was tried first; the window it fell back to failed too.
+    EXPECT_NE(game().error_output().find("playing in a window"), std::string::npos)
+        << game().error_output();
 
     // The box showed exactly this text: our own box with it looks the same, pixel for pixel,
     // and one with a text that differs by one character does not.
-    const Image same = reference_box("A 640x480x32 screen could not be opened!");
+    const Image same = reference_box("A 640x480 windowed screen could not be opened!");
     ASSERT_FALSE(same.empty());
     EXPECT_EQ(same.width, shown.width);
     EXPECT_EQ(same.height, shown.height);
     EXPECT_TRUE(same == shown);
-    const Image other = reference_box("A 640x480x32 screen could not be opened.");
+    const Image other = reference_box("A 640x480 windowed screen could not be opened.");
     ASSERT_FALSE(other.empty());
     EXPECT_FALSE(other == shown);
 }
