@@ -228,6 +228,10 @@ void end_sound() {
     sys.on = false;
 }
 
+void pause_sounds(int paused) {
+    if (sys.on) audio_output_hold(paused);
+}
+
 int sound_system_on() {
     return sys.on ? 1 : 0;
 }

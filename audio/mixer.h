@@ -80,6 +80,10 @@ ObjectTable* init_sound();
 // Stops and closes the output, releases every sound and turns the sound system off.
 void end_sound();
 
+// Pauses (1) or resumes (0) every sound at once: while paused no voice advances, and resuming
+// goes on with the very next sample of each. Sounds started meanwhile wait with the rest.
+void pause_sounds(int paused);
+
 int sound_system_on();
 ObjectTable* sound_table();
 Voice* voice_table();  // the module's 32 voices

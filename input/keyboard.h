@@ -14,6 +14,7 @@ inline constexpr int KEY_F = 3;
 inline constexpr int KEY_C = 8;
 inline constexpr int KEY_R = 15;
 inline constexpr int KEY_I = 34;
+inline constexpr int KEY_P = 35;
 inline constexpr int KEY_M = 46;
 inline constexpr int KEY_SPACE = 49;
 inline constexpr int KEY_ESCAPE = 53;

@@ -73,6 +73,10 @@ void audio_output_unlock() {
     if (output.device != 0) SDL_UnlockAudioDevice(output.device);
 }
 
+void audio_output_hold(int hold) {
+    if (output.device != 0) SDL_PauseAudioDevice(output.device, hold ? 1 : 0);
+}
+
 void audio_output_reference_mix(uint8_t* destination, const uint8_t* source, int byteCount,
                                 int volume) {
     SDL_MixAudioFormat(destination, source, AUDIO_S16LSB, Uint32(byteCount), volume);

@@ -31,6 +31,10 @@ int audio_output_buffer_bytes();
 void audio_output_lock();
 void audio_output_unlock();
 
+// Holds the output (1) or lets it run again (0). While held the render function is not called,
+// so every voice stays where it is; the device plays silence.
+void audio_output_hold(int hold);
+
 // SDL's own mixing routine on the output format, for comparison in benchmarks: adds `byteCount`
 // bytes of `source` into `destination`, scaled by volume 0..128, clipped to 16 bits.
 void audio_output_reference_mix(uint8_t* destination, const uint8_t* source, int byteCount,

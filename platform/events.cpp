@@ -47,6 +47,15 @@ HostEvent translate_window_event(const SDL_WindowEvent& w) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             e.kind = HostEventKind::WindowFocused;
             break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            e.kind = HostEventKind::WindowUnfocused;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            e.kind = HostEventKind::WindowHidden;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            e.kind = HostEventKind::WindowShown;
+            break;
         case SDL_WINDOWEVENT_MINIMIZED:
             e.kind = HostEventKind::WindowMinimised;
             break;

@@ -18,6 +18,9 @@ enum class HostEventKind {
     WindowMoved,
     WindowResized,
     WindowFocused,
+    WindowUnfocused,  // the window lost the keyboard focus
+    WindowHidden,     // unmapped: nothing of it can be seen
+    WindowShown,
     WindowMinimised,
     WindowMaximised,
     WindowRestored,

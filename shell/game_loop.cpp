@@ -12,6 +12,7 @@
 #include "shell/keys.h"
 #include "shell/level.h"
 #include "shell/messages.h"
+#include "shell/pause.h"
 #include "system/clock.h"
 #include "windows/windows.h"
 #include "world/collisions.h"
@@ -22,8 +23,10 @@
 void pump_window_events() {
     // Only the close box ends the game here; menu commands, the desktop's quit request among
     // them, are left unanswered (Escape, the close box and Shift+F are the ways out).
-    for (int code; (code = poll_window_event()) != EVENT_NONE;)
+    for (int code; (code = poll_window_event()) != EVENT_NONE;) {
         if (code == EVENT_CLOSE_BOX) game.quitRequested = 1;
+        note_window_event(code);  // losing the focus pauses; a hidden window holds the run
+    }
 }
 
 int sky_colour() {
@@ -43,17 +46,7 @@ void update_frame(const FrameInput& input) {
     if (game.gameOver == 0) update_distance();
 }
 
-void run_frame() {
-    // 1. Window events (a full screen has none of its own).
-    if (game.windowed) pump_window_events();
-
-    // 2. Input, read once for the whole frame.
-    refresh_input_devices();
-    const FrameInput input = read_frame_input();
-
-    // 3. to 12. The world's steps and what follows from them.
-    update_frame(input);
-
+bool draw_world_picture() {
     // 13. Sky.
     clear_screen(sky_colour());
 
@@ -66,19 +59,33 @@ void run_frame() {
         end_drawing();
     }
 
-    // 15. Transformed-sprite pass: balloon, held weapon, objects, shots; then the centre
-    // message, which waits for a frame whose sprite pass could start.
-    if (begin_transformed_pass()) {
-        draw_world_sprites();
-        end_transformed_pass();
-        draw_message();
-    }
+    // 15. Transformed-sprite pass: balloon, held weapon, objects, shots.
+    if (!begin_transformed_pass()) return false;
+    draw_world_sprites();
+    end_transformed_pass();
+    return true;
+}
+
+void run_frame() {
+    // 1. Window events (a full screen has none of its own).
+    if (game.windowed) pump_window_events();
+
+    // 2. Input, read once for the whole frame.
+    refresh_input_devices();
+    const FrameInput input = read_frame_input();
+
+    // 3. to 12. The world's steps and what follows from them.
+    update_frame(input);
+
+    // 13-15. Sky, flat pass, transformed-sprite pass; then the centre message, which waits
+    // for a frame whose sprite pass could start.
+    if (draw_world_picture()) draw_message();
 
     // 16. Present; F12 saves what was just shown.
     flip_screen();
     handle_screenshot_key();
 
-    // 17. Keys: R, S, M, Shift+F, Shift+I, Space, C, Escape.
+    // 17. Keys: R, S, M, Shift+F, Shift+I, Space, C, Escape, P.
     handle_keys();
 
     // 18. A fixed pause per frame.
@@ -87,5 +94,11 @@ void run_frame() {
 
 void run_frame_loop() {
     // A termination signal ends the game as Escape does, through the quit path.
-    while (game.quitRequested == 0 && quit_signal_received() == 0) run_frame();
+    // A paused or hidden run waits for events instead of running frames.
+    while (game.quitRequested == 0 && quit_signal_received() == 0) {
+        if (run_held())
+            run_held_pass();
+        else
+            run_frame();
+    }
 }

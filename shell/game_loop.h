@@ -18,5 +18,8 @@ void update_frame(const FrameInput& input);
 // Phases that other phases and tests use on their own.
 // Window events until none is left; the close box sets game.quitRequested.
 void pump_window_events();
+// Steps 13 to 15 of a frame: clears the sky, runs the flat pass and the transformed-sprite
+// pass. Returns whether the sprite pass could start (the centre message waits for one that did).
+bool draw_world_picture();
 // The sky colour of this frame: white during the intro, else the tints dimmed within the beat.
 int sky_colour();

@@ -9,6 +9,7 @@
 #include "input/keyboard.h"
 #include "shell/game_over.h"
 #include "shell/messages.h"
+#include "shell/pause.h"
 #include "shell/quit.h"
 #include "system/dates.h"
 #include "system/files.h"
@@ -78,6 +79,7 @@ void handle_keys() {
     random_colour_key();
     colour_picker_key();
     if (key_down(KEY_ESCAPE)) game.quitRequested = 1;
+    if (key_released(KEY_P)) toggle_pause();
 }
 
 std::string screenshot_name() {

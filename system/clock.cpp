@@ -5,17 +5,26 @@
 namespace {
 // Whole seconds of the first reading; 0 until then.
 int64_t clockBase = 0;
-}  // namespace
+// Milliseconds the clock was held in all, and the raw reading it is held at.
+int64_t heldTotal = 0;
+int64_t heldAt = 0;
+bool held = false;
 
-int32_t elapsed_ms() {
+// Milliseconds since the whole second of the first reading, held time included.
+int64_t raw_ms() {
     // A monotonic source, so that a change of the wall clock cannot make time jump or run back.
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     const int64_t seconds = ts.tv_sec;
     if (clockBase == 0) clockBase = seconds;
+    return (seconds - clockBase) * 1000 + ts.tv_nsec / 1000000;
+}
+}  // namespace
+
+int32_t elapsed_ms() {
+    const int64_t ms = (held ? heldAt : raw_ms()) - heldTotal;
     // After about 24.8 days the count wraps around like any 32-bit millisecond clock; the
     // game only ever compares differences of two readings.
-    const int64_t ms = (seconds - clockBase) * 1000 + ts.tv_nsec / 1000000;
     return int32_t(uint32_t(ms));
 }
 
@@ -25,4 +34,20 @@ void delay_ms(int32_t ms) {
     ts.tv_sec = ms / 1000;
     ts.tv_nsec = long(ms % 1000) * 1000000L;
     nanosleep(&ts, nullptr);
+}
+
+void hold_clock() {
+    if (held) return;
+    heldAt = raw_ms();
+    held = true;
+}
+
+void release_clock() {
+    if (!held) return;
+    heldTotal += raw_ms() - heldAt;
+    held = false;
+}
+
+bool clock_held() {
+    return held;
 }

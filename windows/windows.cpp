@@ -71,6 +71,15 @@ void dispatch(const HostEvent& e) {
         case HostEventKind::WindowFocused:
             queue_window_event(EVENT_FOCUS, 0, window, 0);
             break;
+        case HostEventKind::WindowUnfocused:
+            report(EVENT_UNFOCUSED, e.window);
+            break;
+        case HostEventKind::WindowHidden:
+            report(EVENT_HIDDEN, e.window);
+            break;
+        case HostEventKind::WindowShown:
+            report(EVENT_SHOWN, e.window);
+            break;
         case HostEventKind::WindowMinimised:
             report(EVENT_MINIMISED, e.window);
             break;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <set>
 
@@ -18,6 +19,33 @@ TEST(Clock, StartsWithinTheFirstSecondAndDelaysAtLeastTheAskedTime) {
     // Nothing to wait for: these return at once and must not hang.
     delay_ms(0);
     delay_ms(-5);
+}
+
+TEST(Clock, AHeldClockStandsStillAndGoesOnFromWhereItStood) {
+    const int32_t before = elapsed_ms();
+    hold_clock();
+    const int32_t stood = elapsed_ms();
+    EXPECT_GE(stood, before);
+    EXPECT_TRUE(clock_held());
+    delay_ms(40);
+    EXPECT_EQ(elapsed_ms(), stood);
+    hold_clock();  // a second hold keeps the first one's value
+    delay_ms(10);
+    EXPECT_EQ(elapsed_ms(), stood);
+
+    // Let go, the clock runs from where it stood: it advances by no more than the time that
+    // passed since, measured on a clock of its own, and never shows the 50 ms it was held.
+    const auto released = std::chrono::steady_clock::now();
+    release_clock();
+    EXPECT_FALSE(clock_held());
+    delay_ms(20);
+    const int32_t after = elapsed_ms();
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - released);
+    EXPECT_GE(after - stood, 20);
+    EXPECT_LE(after - stood, since.count() + 1);
+    release_clock();  // not held: nothing changes
+    EXPECT_GE(elapsed_ms(), after);
 }
 
 // Reference values worked out by hand from the generator's definition (seeding, 31 discarded
