@@ -146,6 +146,11 @@ bool host_window_is_maximised(HostWindow window) {
     return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_MAXIMIZED);
 }
 
+bool host_window_has_focus(HostWindow window) {
+    SDL_Window* w = find_window(window);
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS);
+}
+
 bool desktop_display_mode(DisplayMode* mode) {
     if (!video_start()) return false;
     SDL_DisplayMode m{};

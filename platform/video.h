@@ -41,6 +41,8 @@ void set_host_window_title(HostWindow window, const std::string& latin1Title);
 // Size of the content area; false when the window does not exist.
 bool host_window_content_size(HostWindow window, int* width, int* height);
 bool host_window_is_maximised(HostWindow window);
+// True while the window has the keyboard focus.
+bool host_window_has_focus(HostWindow window);
 
 // The X11 window id of the window (0 when not known), for the desktop's own tools.
 unsigned long host_window_system_id(HostWindow window);

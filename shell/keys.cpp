@@ -58,6 +58,7 @@ void random_colour_key() {
 void colour_picker_key() {
     if (!key_released(KEY_C) || game.windowed != 1) return;
     const int shown = balloon_shown_colour();
+    forgive_focus_loss();  // the picker takes the focus; that is no reason to pause
     const int colour = colour_requester(shown);
     if (colour >= 0 && colour != shown) recolour_balloon(colour);
 }

@@ -15,10 +15,11 @@
 namespace {
 
 struct Pause {
-    bool paused = false;   // by P or the focus loss
-    bool hidden = false;   // the window is minimised or hidden
-    bool redraw = false;   // the paused picture must be drawn again
-    bool holding = false;  // the clock and the sounds are held
+    bool paused = false;     // by P or the focus loss
+    bool hidden = false;     // the window is minimised or hidden
+    bool redraw = false;     // the paused picture must be drawn again
+    bool holding = false;    // the clock and the sounds are held
+    bool forgiving = false;  // a dialog of the game's own has the focus or just had it
 };
 
 Pause held;
@@ -64,6 +65,7 @@ void draw_paused_picture() {
 }
 
 void take_held_event(int code) {
+    if (code != EVENT_CLOSE_BOX && current_event_window() < 0) return;
     switch (code) {
         case EVENT_CLOSE_BOX:
             game.quitRequested = 1;
@@ -90,6 +92,10 @@ void take_held_event(int code) {
 
 }  // namespace
 
+void forgive_focus_loss() {
+    held.forgiving = true;
+}
+
 bool run_held() {
     return held.paused || held.hidden;
 }
@@ -108,8 +114,13 @@ void toggle_pause() {
 }
 
 void note_window_event(int code) {
+    // Only the game's window counts; the colour picker's own window comes and goes.
+    if (current_event_window() < 0) return;
+    if (code == EVENT_FOCUS) held.forgiving = false;
     if (code == EVENT_UNFOCUSED) {
-        if (!held.paused) toggle_pause();
+        // A loss that is already over, or one to a dialog of the game's own, does not pause.
+        if (!held.paused && !held.forgiving && !window_has_focus(current_event_window()))
+            toggle_pause();
     } else if (code == EVENT_HIDDEN || code == EVENT_MINIMISED) {
         held.hidden = true;
     }

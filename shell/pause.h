@@ -25,6 +25,10 @@ void toggle_pause();
 // hiding the window holds the run until it is shown again.
 void note_window_event(int code);
 
+// A dialog of the game's own (the colour picker) took the focus: focus losses do not pause
+// until the game's window has had the focus again.
+void forgive_focus_loss();
+
 // One pass of the frame loop while the run is held: waits for host events (at most
 // HELD_WAIT_MS), acts on them and on the keys, and draws the paused picture when needed.
 void run_held_pass();

@@ -160,6 +160,11 @@ uint32_t window_handle(ObjectId number) {
     return w ? w->host : 0;
 }
 
+int window_has_focus(ObjectId number) {
+    auto* w = lookup_as<Window>(windowTable, number);
+    return w && host_window_has_focus(w->host) ? 1 : 0;
+}
+
 void end_windows() {
     release_all(windowTable);
 }

@@ -60,6 +60,8 @@ ObjectId open_window(ObjectId number, int x, int y, int width, int height, const
 void close_window(ObjectId number);
 // The host window, or 0.
 uint32_t window_handle(ObjectId number);
+// True while the window has the keyboard focus (0 for a number without a window).
+int window_has_focus(ObjectId number);
 // Closes every window.
 void end_windows();
 
