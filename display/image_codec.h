@@ -82,7 +82,7 @@ void close_image();
 int save_image(const char* path, const uint8_t* pixels, uint32_t formatTag, int width, int height,
                int pitch, int bitsPerPixel, int flags, int option, int requestedBits);
 
-// A table of image objects kept for callers that pair them with start-up and end; nothing in
-// this system creates one.
+// The table of image objects: start-up makes it and the end empties it. Nothing in this system
+// creates an image object, so it stays empty.
 int init_image_objects();
 void release_all_image_objects();

@@ -39,9 +39,6 @@ inline int screen_width() {
 inline int screen_height() {
     return screen_state().height;
 }
-inline uint32_t screen_texture_target() {
-    return screen_state().textureTarget;
-}
 
 // A screen on the rectangle (x, y, width, height) of the window's content (top-left origin).
 // window is the host window of a window opened by the window module. The three trailing

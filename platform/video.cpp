@@ -107,17 +107,8 @@ void destroy_host_window(HostWindow window) {
     if (SDL_Window* w = find_window(window)) SDL_DestroyWindow(w);
 }
 
-bool host_window_exists(HostWindow window) {
-    return find_window(window) != nullptr;
-}
-
 void raise_host_window(HostWindow window) {
     if (SDL_Window* w = find_window(window)) SDL_RaiseWindow(w);
-}
-
-void set_host_window_title(HostWindow window, const std::string& latin1Title) {
-    if (SDL_Window* w = find_window(window))
-        SDL_SetWindowTitle(w, latin1_to_utf8(latin1Title).c_str());
 }
 
 unsigned long host_window_system_id(HostWindow window) {
@@ -127,11 +118,6 @@ unsigned long host_window_system_id(HostWindow window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return static_cast<unsigned long>(info.info.x11.window);
-}
-
-std::string host_window_title(HostWindow window) {
-    SDL_Window* w = find_window(window);
-    return w ? SDL_GetWindowTitle(w) : "";
 }
 
 bool host_window_content_size(HostWindow window, int* width, int* height) {

@@ -35,9 +35,7 @@ struct HostWindowOptions {
 HostWindow create_host_window(const std::string& latin1Title, int x, int y, int width, int height,
                               const HostWindowOptions& options);
 void destroy_host_window(HostWindow window);
-bool host_window_exists(HostWindow window);
 void raise_host_window(HostWindow window);
-void set_host_window_title(HostWindow window, const std::string& latin1Title);
 // Size of the content area; false when the window does not exist.
 bool host_window_content_size(HostWindow window, int* width, int* height);
 bool host_window_is_maximised(HostWindow window);
@@ -46,9 +44,6 @@ bool host_window_has_focus(HostWindow window);
 
 // The X11 window id of the window (0 when not known), for the desktop's own tools.
 unsigned long host_window_system_id(HostWindow window);
-
-// The title as the host shows it, in UTF-8.
-std::string host_window_title(HostWindow window);
 
 struct DisplayMode {
     int width = 0;

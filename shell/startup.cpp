@@ -121,6 +121,7 @@ void start_game(int argc, const char* const* argv) {
     bring_to_front();
     init_event_queue();
     init_image_decoding();
+    init_image_objects();
     init_drawing();
     init_files();
     init_fonts();

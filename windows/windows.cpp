@@ -194,9 +194,6 @@ int wait_window_event() {
     return window_event(-1);
 }
 
-int current_event_code() {
-    return current.code;
-}
 int current_event_data() {
     return current.data;
 }

@@ -74,8 +74,8 @@ int window_event(int timeout);
 int poll_window_event();
 int wait_window_event();
 
-// The event the last pump call produced.
-int current_event_code();
+// The data and window of the event the last pump call produced (its code is what the pump
+// returned).
 int current_event_data();
 ObjectId current_event_window();  // -1 for none
 
