@@ -2,6 +2,7 @@
 // real SDL output through its disk driver (which writes every rendered buffer to a file).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "audio/ogg_decoder.h"
+#include "audio/sound.h"
 
 namespace audio_test {
 
@@ -144,5 +147,45 @@ inline long first_nonzero(const std::vector<int16_t>& s, size_t from = 0) {
         if (s[i] != 0) return long(i);
     return -1;
 }
+
+// The fixture of the audio tests: the real output, opened on SDL's dummy driver or on its disk
+// driver (which writes every rendered buffer to `out`), and ended after each test.
+class AudioTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string out = dir.file("out.raw");
+
+    // The output on the dummy driver, with the Ogg decoder.
+    static void open_dummy() {
+        use_dummy_driver();
+        ASSERT_NE(init_sound(), nullptr);
+        enable_ogg_decoder();
+    }
+    // The output on the disk driver, a buffer every delayMs; the Ogg decoder when asked.
+    void open_disk(int delayMs, bool ogg) {
+        use_disk_driver(out, delayMs);
+        ASSERT_NE(init_sound(), nullptr);
+        if (ogg) enable_ogg_decoder();
+    }
+    void TearDown() override { end_sound(); }
+
+    // Ends the output (which closes the disk driver's file) and returns what it wrote.
+    std::vector<int16_t> finish() {
+        end_sound();
+        Bytes raw = read_file(out);
+        return bytes_samples(raw.data(), raw.size());
+    }
+
+    static int load(ObjectId number, const Bytes& bytes) {
+        return load_sound_from_memory(number, bytes.data(), int(bytes.size()));
+    }
+    static int load(ObjectId number, const std::vector<int16_t>& samples) {
+        return load(number, wav(samples));
+    }
+    static std::vector<int16_t> samples_of(ObjectId number) {
+        const SoundEffect* s = find_sound(number);
+        return s ? bytes_samples(s->data, size_t(s->size)) : std::vector<int16_t>{};
+    }
+};
 
 }  // namespace audio_test

@@ -12,14 +12,9 @@ using namespace audio_test;
 
 namespace {
 
-class OggTest : public ::testing::Test {
+class OggTest : public AudioTest {
 protected:
-    void SetUp() override {
-        use_dummy_driver();
-        ASSERT_NE(init_sound(), nullptr);
-        enable_ogg_decoder();
-    }
-    void TearDown() override { end_sound(); }
+    void SetUp() override { open_dummy(); }
 
     static Bytes decode_all(const Bytes& file) {
         int handle = load_sound_from_memory(NEW_OBJECT, file.data(), int(file.size()));

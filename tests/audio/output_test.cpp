@@ -11,29 +11,14 @@ using namespace audio_test;
 
 namespace {
 
-class DiskOutputTest : public ::testing::Test {
+class DiskOutputTest : public AudioTest {
 protected:
-    TempDir dir;
-    std::string out = dir.file("out.raw");
     int bufferSamples = 0;
 
     void SetUp() override {
-        use_disk_driver(out, 2);  // a buffer every 2 ms: faster than real time
-        ASSERT_NE(init_sound(), nullptr);
+        open_disk(2, false);  // a buffer every 2 ms: faster than real time
         bufferSamples = audio_output_buffer_bytes() / 2;
         ASSERT_GT(bufferSamples, 0);
-    }
-    void TearDown() override { end_sound(); }
-
-    // Ends the output (which closes the driver's file) and returns what it wrote.
-    std::vector<int16_t> finish() {
-        end_sound();
-        Bytes raw = read_file(out);
-        return bytes_samples(raw.data(), raw.size());
-    }
-    static int load(ObjectId number, const std::vector<int16_t>& samples) {
-        Bytes w = wav(samples);
-        return load_sound_from_memory(number, w.data(), int(w.size()));
     }
 };
 

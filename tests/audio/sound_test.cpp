@@ -15,22 +15,10 @@ using namespace audio_test;
 
 namespace {
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public AudioTest {
 protected:
-    void SetUp() override {
-        use_dummy_driver();
-        ASSERT_NE(init_sound(), nullptr);
-        enable_ogg_decoder();
-    }
-    void TearDown() override { end_sound(); }
+    void SetUp() override { open_dummy(); }
 
-    static int load(ObjectId number, const Bytes& bytes) {
-        return load_sound_from_memory(number, bytes.data(), int(bytes.size()));
-    }
-    static std::vector<int16_t> samples_of(ObjectId number) {
-        const SoundEffect* s = find_sound(number);
-        return s ? bytes_samples(s->data, size_t(s->size)) : std::vector<int16_t>{};
-    }
     // Voice numbers playing the sound, with the audio thread held.
     static std::vector<int> voices_of(ObjectId number) {
         std::vector<int> found;

@@ -17,20 +17,16 @@ using namespace audio_test;
 
 namespace {
 
-class StreamTest : public ::testing::Test {
+class StreamTest : public AudioTest {
 protected:
-    TempDir dir;
-    std::string out = dir.file("out.raw");
     std::vector<int16_t> reference;  // the stream decoded whole
     long referenceStart = 0;         // its first nonzero sample
 
     void start(bool disk) {
         if (disk)
-            use_disk_driver(out, 40);  // a 23 ms buffer every 40 ms
+            open_disk(40, true);  // a 23 ms buffer every 40 ms
         else
-            use_dummy_driver();
-        ASSERT_NE(init_sound(), nullptr);
-        enable_ogg_decoder();
+            open_dummy();
         ASSERT_NE(load_sound(9, fixture("loop_300ms.ogg").c_str()), 0);
         const SoundEffect* whole = find_sound(9);
         reference = bytes_samples(whole->data, size_t(whole->size));
@@ -40,13 +36,6 @@ protected:
         ASSERT_GE(referenceStart, 0);
         ASSERT_NE(load_sound(4, fixture("loop_300ms.ogg").c_str(), SOUND_STREAM), 0);
         ASSERT_EQ(find_sound(4)->size, STREAM_RING_BYTES);
-    }
-    void TearDown() override { end_sound(); }
-
-    std::vector<int16_t> finish() {
-        end_sound();
-        Bytes raw = read_file(out);
-        return bytes_samples(raw.data(), raw.size());
     }
     // Where the stream's first sample sits in the output, found from its first nonzero one.
     long stream_offset(const std::vector<int16_t>& got, size_t from = 0) const {

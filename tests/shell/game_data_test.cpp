@@ -14,10 +14,10 @@
 #include "audio/sound.h"
 #include "display/canvas.h"
 #include "tests/display/gl_screen.h"
+#include "tests/support/world_fixture.h"
 #include "world/data_stream.h"
 #include "world/game_state.h"
 #include "world/kind_tables.h"
-#include "world_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "shell/game_loop.h"
 #include "shell/messages.h"
-#include "tests/shell/world_fixture.h"
+#include "tests/support/world_fixture.h"
 
 namespace {
 

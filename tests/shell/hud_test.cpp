@@ -3,7 +3,7 @@
 #include "display/canvas.h"
 #include "display/text.h"
 #include "shell/game_over.h"
-#include "tests/shell/world_fixture.h"
+#include "tests/support/world_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "shell/frame_input.h"
 #include "shell/game_over.h"
 #include "shell/level.h"
-#include "tests/shell/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/weapons.h"
 
 namespace {

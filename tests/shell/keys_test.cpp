@@ -13,9 +13,9 @@
 #include "platform/video.h"
 #include "shell/frame_input.h"
 #include "shell/settings.h"
-#include "tests/shell/world_fixture.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/key_taps.h"
+#include "tests/support/world_fixture.h"
 #include "windows/windows.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "system/random.h"
+#include "tests/support/world_fixture.h"
 #include "world/balloon.h"
 #include "world/camera.h"
 #include "world/game_state.h"
 #include "world/world_frame.h"
-#include "world_fixture.h"
 
 namespace {
 

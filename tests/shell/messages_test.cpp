@@ -2,7 +2,7 @@
 
 #include "display/canvas.h"
 #include "display/text.h"
-#include "tests/shell/world_fixture.h"
+#include "tests/support/world_fixture.h"
 
 namespace {
 

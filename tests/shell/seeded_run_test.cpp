@@ -14,7 +14,7 @@
 #include "shell/level.h"
 #include "shell/messages.h"
 #include "system/checksum.h"
-#include "tests/shell/world_fixture.h"
+#include "tests/support/world_fixture.h"
 
 namespace {
 

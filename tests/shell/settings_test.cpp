@@ -216,44 +216,46 @@ TEST_F(Settings, CrashWhileWritingKeepsThePreviousFile) {
     EXPECT_EQ(game.balloonColour, 0x0080FF);
 }
 
-TEST_F(Settings, FullDiskReportsFailureAndKeepsThePreviousFile) {
-    EXPECT_NE(stored(42.0f, -1), "");
-    const std::string before = read_whole(SETTINGS_FILE);
-    const int status = in_child([] {
-        signal(SIGXFSZ, SIG_IGN);  // writes past the limit now fail like a full disk
-        struct rlimit limit = {12, 12};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        read_settings();
-        game.recordAbu = 77.7f;
-        _exit(write_settings() == 0 ? 0 : 5);
-    });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_whole(SETTINGS_FILE), before);
-    EXPECT_FALSE(fs::exists(SETTINGS_NEW_FILE));
+TEST_F(Settings, AFailedWriteReportsFailureAndKeepsThePreviousFile) {
+    struct Case {
+        const char* what;
+        bool readOnlyFolder;  // the data folder's permissions, set before the attempt
+        void (*inChild)();    // the child's limits for the attempt
+    };
+    const Case cases[] = {
+        {"full disk", false,
+         [] {
+             signal(SIGXFSZ, SIG_IGN);  // writes past the limit now fail like a full disk
+             struct rlimit limit = {12, 12};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         }},
+        {"read-only folder", true,
+         [] {
+             // Root may write anywhere: drop to an ordinary user for the attempt.
+             if (geteuid() == 0 && setuid(65534) != 0) _exit(4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(stored(42.0f, 0x0080FF), "");
+        const std::string before = read_whole(SETTINGS_FILE);
+        if (c.readOnlyFolder)
+            fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        const int status = in_child([&c] {
+            c.inChild();
+            read_settings();
+            game.recordAbu = 77.7f;
+            _exit(write_settings() == 0 ? 0 : 5);
+        });
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(read_whole(SETTINGS_FILE), before);
+        EXPECT_FALSE(fs::exists(SETTINGS_NEW_FILE));
+        fs::permissions(dir_, fs::perms::owner_all);
+    }
 }
-
-TEST_F(Settings, UnwritableFolderLosesNothing) {
-    EXPECT_NE(stored(42.0f, 0x0080FF), "");
-    const std::string before = read_whole(SETTINGS_FILE);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
-    const int status = in_child([] {
-        // Root may write anywhere: drop to an ordinary user for the attempt.
-        if (geteuid() == 0 && setuid(65534) != 0) _exit(4);
-        read_settings();
-        game.recordAbu = 77.7f;
-        _exit(write_settings() == 0 ? 0 : 5);
-    });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_whole(SETTINGS_FILE), before);
-}
-
-}  // namespace
-
-namespace {
 
 TEST_F(Settings, AFileThatExistsButCannotBeReadIsNeverOverwritten) {
     EXPECT_NE(stored(42.0f, 0x0080FF), "");

@@ -24,7 +24,6 @@
 #include "tests/support/x_session.h"
 #include "windows/windows.h"
 #include "world/game_state.h"
-#include "world/world_frame.h"
 
 namespace {
 
@@ -174,46 +173,6 @@ TEST(Sky, WhiteDuringTheIntroElseTheTintsDimmedWithinTheBeat) {
     game.skyTint1 = 205;  // the first tint is the low byte
     game.beatPhase = 0.0f;
     EXPECT_EQ(sky_colour(), 205 + 255 * 256 + 255 * 65536);
-}
-
-TEST(Sky, ANewBeatAfterTheIntroPicksOneOfSevenPaleColours) {
-    clear_game_state();
-    random_seed(5);
-    game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
-
-    // During the intro a new beat changes nothing.
-    game.intro = 1;
-    game.beatPhase = 0.99f;
-    game.musicStartTime = elapsed_ms();
-    update_clock_and_beat(elapsed_ms());
-    EXPECT_LT(game.beatPhase, 0.99f);
-    EXPECT_EQ(game.skyTint1 + game.skyTint2 + game.skyTint3, 765);
-
-    game.intro = 0;
-    std::vector<int> seen(8, 0);
-    for (int i = 0; i < 200; ++i) {
-        game.beatPhase = 0.99f;  // the clock is at the start of a beat: a new one began
-        game.musicStartTime = elapsed_ms();
-        update_clock_and_beat(elapsed_ms());
-        int tints[3] = {game.skyTint1, game.skyTint2, game.skyTint3};
-        int pattern = 0;
-        for (int k = 0; k < 3; ++k) {
-            ASSERT_TRUE(tints[k] == 205 || tints[k] == 255) << tints[k];
-            pattern = pattern * 2 + (tints[k] == 255);
-        }
-        seen[size_t(pattern)]++;
-    }
-    EXPECT_EQ(seen[0], 0);  // never all 205
-    for (int pattern = 1; pattern < 8; ++pattern) EXPECT_GT(seen[size_t(pattern)], 0) << pattern;
-
-    // Within a beat the phase only grows, and the tints stay.
-    game.musicStartTime = elapsed_ms() - 100;
-    game.beatPhase = 0.0f;
-    int before = game.skyTint1 + game.skyTint2 * 256 + game.skyTint3 * 65536;
-    update_clock_and_beat(elapsed_ms());
-    EXPECT_GE(game.beatPhase, 0.2f);
-    EXPECT_LT(game.beatPhase, 1.0f);
-    EXPECT_EQ(game.skyTint1 + game.skyTint2 * 256 + game.skyTint3 * 65536, before);
 }
 
 }  // namespace

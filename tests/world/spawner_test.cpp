@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "tests/shell/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/objects_update.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tests/shell/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/shots.h"
 
 namespace {

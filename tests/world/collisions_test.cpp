@@ -1,6 +1,6 @@
 #include "world/collisions.h"
 
-#include "tests/shell/world_fixture.h"
+#include "tests/support/world_fixture.h"
 #include "world/balloon.h"
 #include "world/shots.h"
 
