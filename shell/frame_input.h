@@ -4,9 +4,9 @@
 
 #include "world/world_frame.h"
 
-// Frame phase 2's device part: the keyboard's view for this frame, the game pads as they are
-// attached and removed (a pad plugged in is used from this frame on, a pad pulled out steers and
-// fires no more from this frame on), and a reading of pad 0.
+// The devices' part of the frame's input: the keyboard's view for this frame, the game pads as they
+// are attached and removed (a pad plugged in is used from this frame on, a pad pulled out steers
+// and fires no more from this frame on), and a reading of pad 0.
 void refresh_input_devices();
 
 // Reads this frame's input. The steering keys are read in every frame, so that a release

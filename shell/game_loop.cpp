@@ -47,10 +47,10 @@ void update_frame(const FrameInput& input) {
 }
 
 bool draw_world_picture() {
-    // 13. Sky.
+    // Sky.
     clear_screen(sky_colour());
 
-    // 14. Flat drawing pass: backdrop and ground strip, texts, the string.
+    // Flat drawing pass: backdrop and ground strip, texts, the string.
     if (begin_drawing(screen_canvas())) {
         draw_backdrop();
         draw_score_text();
@@ -59,7 +59,7 @@ bool draw_world_picture() {
         end_drawing();
     }
 
-    // 15. Transformed-sprite pass: balloon, held weapon, objects, shots.
+    // Transformed-sprite pass, over the flat one: balloon, held weapon, objects, shots.
     if (!begin_transformed_pass()) return false;
     draw_world_sprites();
     end_transformed_pass();
@@ -67,28 +67,30 @@ bool draw_world_picture() {
 }
 
 void run_frame() {
-    // 1. Window events (a full screen has none of its own).
+    // Window events first (a full screen has none of its own), so the close box and the keys
+    // pressed since the last frame count in this one.
     if (game.windowed) pump_window_events();
 
-    // 2. Input, read once for the whole frame.
+    // Input, read once for the whole frame.
     refresh_input_devices();
     const FrameInput input = read_frame_input();
 
-    // 3. to 12. The world's steps and what follows from them.
+    // The world's steps and what follows from them.
     update_frame(input);
 
-    // 13-15. Sky, flat pass, transformed-sprite pass; then the centre message, which waits
+    // Sky, flat pass, transformed-sprite pass; then the centre message, which waits
     // for a frame whose sprite pass could start.
     if (draw_world_picture()) draw_message();
 
-    // 16. Present; F12 saves what was just shown.
+    // Present; F12 saves what was just shown.
     flip_screen();
     handle_screenshot_key();
 
-    // 17. Keys: R, S, M, Shift+F, Shift+I, Space, C, Escape, P.
+    // Keys after the frame is shown, so a new run or a quit starts from a whole frame: R, S, M,
+    // Shift+F, Shift+I, Space, C, Escape, P.
     handle_keys();
 
-    // 18. A fixed pause per frame.
+    // A fixed pause per frame: the game's pace is one step per frame.
     delay_ms(10);
 }
 

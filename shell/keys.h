@@ -7,11 +7,11 @@
 
 #include <string>
 
-// Frame phase 17: every toggle and quit key in its order. Shift+F does not return.
+// After the frame was shown: every toggle and quit key in its order. Shift+F does not return.
 void handle_keys();
 
-// Frame phase 16, right after the frame was presented: F12 released saves the screen; a
-// screenshot that could not be saved is reported on standard error.
+// Right after the frame was presented, so the picture is the one just shown: F12 released
+// saves the screen; a screenshot that could not be saved is reported on standard error.
 void handle_screenshot_key();
 
 // The file name of a screenshot taken now: the save folder + "screens/" + yyyymmddhhiiss +

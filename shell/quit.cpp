@@ -41,20 +41,20 @@ void save_settings() {
 
 // The quit path, ending the process with the given exit code.
 [[noreturn]] void end_program(int relaunch, int exitCode) {
-    // 1-2. Give the display back: the screen (and with it every sprite), then the window.
+    // Give the display back first: the screen (and with it every sprite), then the window.
     if (game.screenOpen == 1) {
         close_screen();
         game.screenOpen = 0;
     }
     if (window_handle(0) != 0) close_window(0);
 
-    // 3. The record and colour; only once they were read at start-up.
+    // The record and colour; only once they were read at start-up.
     save_settings();
 
-    // 4. The new instance waits before it opens its display, which gives this one time to end.
+    // The new instance waits before it opens its display, which gives this one time to end.
     if (relaunch == 1) run_program(program_filename(), relaunch_parameter(), "");
 
-    // 5. The multimedia modules, in their order.
+    // The multimedia modules, in their order.
     release_all_transformed_sprites();
     end_sound();
     end_keyboard();
@@ -67,7 +67,6 @@ void save_settings() {
     end_files();
     release_all_image_objects();
 
-    // 6.
     std::exit(exitCode);
 }
 

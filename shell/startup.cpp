@@ -113,11 +113,12 @@ void end_game() {
 }
 
 void start_game(int argc, const char* const* argv) {
-    // 1. A clean game state; the command line is kept for the options.
+    // A clean game state; the command line is kept for the options.
     clear_game_state();
     set_program_arguments(argc, argv);
 
-    // 2. The general modules of the multimedia layer; none of them can fail.
+    // The general modules of the multimedia layer first, since every later step uses them;
+    // none of them can fail.
     bring_to_front();
     init_event_queue();
     init_image_decoding();
@@ -127,32 +128,32 @@ void start_game(int argc, const char* const* argv) {
     init_fonts();
     init_windows();
 
-    // 3. Start values of the shell.
+    // Start values of the shell.
     set_start_values();
 
-    // 4. The throwers' encouragements; the world's lines go to the message box.
+    // The throwers' encouragements; the world's lines go to the message box.
     init_messages();
 
-    // 5. Sprites, transformed sprites and the keyboard.
+    // Sprites, transformed sprites and the keyboard: without them there is no game.
     if (!init_sprites()) fail_start("Screen could not be initialized!");
     if (!init_transformed_sprites()) fail_start("Sprite3D could not be initalized!");
     if (!init_keyboard()) fail_start("Keyboard input could not be initialized!");
 
-    // 6. Image codecs.
+    // Image codecs, before any image is loaded.
     register_image_codecs();
 
-    // 7. The data folder; every later file name is relative to it.
+    // The data folder; every later file name is relative to it.
     move_to_data_folder(program_filename());
     // What the game writes goes there too, unless the player may not write there.
     choose_save_folder();
     // The desktop's icon for the windows opened from here on; without it they keep the default.
     load_window_icon(WINDOW_ICON_FILE);
 
-    // 8. The settings file: the record and the balloon colour, before the options, so that
+    // The settings file: the record and the balloon colour, before the options, so that
     // "-c" wins over the stored colour. From here on the quit path may write it.
     read_settings();
 
-    // 9. Sound: the output, the Ogg decoder and the music as sound 0. No audio device leaves
+    // Sound: the output, the Ogg decoder and the music as sound 0. No audio device leaves
     // every flag 0 and the game silent.
     AudioStart audio = start_audio();
     game.audioAvailable = audio.audioAvailable;
@@ -160,40 +161,42 @@ void start_game(int argc, const char* const* argv) {
     game.musicOn = audio.musicOn;
     game.musicLength = audio.musicLength;
 
-    // 10. Game pads, with the player's own mappings from the save folder when there are any.
+    // Game pads, with the player's own mappings from the save folder when there are any.
     load_pad_mappings(save_path(PAD_MAPPINGS_FILE).c_str());
     game.joystickCount = examine_joysticks();
 
-    // 11. The font of every text.
+    // The font of every text.
     load_hud_font();
 
-    // 12. Options.
+    // Options, after the settings so that they win over what was stored.
     game.windowed = 1;
     read_options();
 
-    // 13. The screen.
+    // The screen.
     std::string failure;
     if (!open_game_screen(&failure)) fail_start(failure);
     // Losing the display from now on still keeps the settings.
     on_display_loss(keep_settings_of_lost_display);
 
-    // 14. A black frame shows while the rest loads.
+    // A black frame shows while the rest loads.
     game.scaleX = float(game.screenWidth) * 1.0f / 640.0f;
     game.scaleY = float(game.screenHeight) * 1.0f / 480.0f;
     game.screenOpen = 1;
     clear_screen(0);
     flip_screen();
 
-    // 15. The balloon template, and the balloon in its colour as sprite 0.
+    // The balloon template, and the balloon in its colour as sprite 0, whose size the balloon
+    // limits below read.
     load_sprite(1, (std::string("./see/") + BALLOON_TEMPLATE_FILE).c_str(), SPRITE_TRANSFORMABLE);
     recolour_balloon(game.balloonColour);
 
-    // 16. The sprites and sounds the embedded name lists name.
+    // The sprites and sounds the embedded name lists name, before the tables that look them
+    // up.
     game.dataStream = &game_data_stream();
     load_sprite_list();
     load_sound_list();
 
-    // 17. and 18. The weapon and object-kind tables, the balloon's limits and sizes, the sky,
+    // The weapon and object-kind tables, the balloon's limits and sizes, the sky,
     // and level 1 with its first run.
     build_world(sprite_width(0), sprite_height(0));
     load_level();
