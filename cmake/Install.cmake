@@ -49,6 +49,17 @@ configure_file(${sf_packaging}/skyfloater.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/${SF_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${SF_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-configure_file(${sf_packaging}/skyfloater.6.in ${CMAKE_BINARY_DIR}/packaging/skyfloater.6 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/skyfloater.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The man page is installed compressed, as Debian's policy asks and man reads everywhere; gzip
+# -n leaves out the time, so every build gives the same bytes. The page is made when CMake
+# configures, which it does again whenever the page's source changes.
+set(sf_man ${CMAKE_BINARY_DIR}/packaging/skyfloater.6)
+configure_file(${sf_packaging}/skyfloater.6.in ${sf_man} @ONLY)
+execute_process(COMMAND gzip -9 -n -c ${sf_man} OUTPUT_FILE ${sf_man}.gz RESULT_VARIABLE sf_gzip)
+if(sf_gzip EQUAL 0)
+    install(FILES ${sf_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+else()
+    install(FILES ${sf_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
+# The licence, also under the name Debian's packages give it.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

@@ -63,9 +63,9 @@ TEST_F(DebianPackage, ControlNamesTheGameItsLibrariesAndAFont) {
     const std::string contents = run({"dpkg-deb", "-c", deb}).out;
     for (const char* entry :
          {"./usr/games/skyfloater -> ../lib/games/skyfloater/skyfloater",
-          "./usr/lib/games/skyfloater/see/reddy2.png", "./usr/share/man/man6/skyfloater.6",
+          "./usr/lib/games/skyfloater/see/reddy2.png", "./usr/share/man/man6/skyfloater.6.gz",
           "./usr/share/applications/", "./usr/share/icons/hicolor/256x256/apps/skyfloater.png",
-          "./usr/share/doc/skyfloater/LICENSE"})
+          "./usr/share/doc/skyfloater/LICENSE", "./usr/share/doc/skyfloater/copyright"})
         EXPECT_NE(contents.find(entry), std::string::npos) << entry;
     EXPECT_EQ(contents.find("./usr/local"), std::string::npos);
 }

@@ -49,7 +49,7 @@ TEST_F(Installed, PutsTheGameFolderTheLinkAndTheDesktopFilesInPlace) {
          {prefix + "/lib/games/skyfloater/skyfloater", prefix + "/lib/games/skyfloater/see",
           prefix + "/lib/games/skyfloater/hearm/theme.ogg",
           share + "applications/" + APP + ".desktop", share + "metainfo/" + APP + ".metainfo.xml",
-          share + "man/man6/skyfloater.6", share + "doc/skyfloater/LICENSE"})
+          share + "man/man6/skyfloater.6.gz", share + "doc/skyfloater/LICENSE"})
         EXPECT_TRUE(fs::exists(file)) << file;
 
     // A relative link, so the tree works wherever it is unpacked, to the game folder's program.
@@ -101,7 +101,7 @@ TEST_F(Installed, DesktopEntryAndMetadataPassTheirValidators) {
 }
 
 TEST_F(Installed, ManPageRendersCleanlyWithItsSectionsAndTheGameFolder) {
-    const std::string page = prefix + "/share/man/man6/skyfloater.6";
+    const std::string page = prefix + "/share/man/man6/skyfloater.6.gz";
     // groff's warnings go to standard error; the page to the output, as plain text since the
     // output is no terminal.
     harness::Environment wide = C_LOCALE;

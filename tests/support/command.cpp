@@ -92,7 +92,10 @@ Environment& Environment::unset(const std::string& name) {
 std::vector<std::string> Environment::apply() const {
     std::vector<std::string> all;
     for (char** e = environ; e && *e; ++e) all.emplace_back(*e);
-    for (const auto& [name, value] : changes) {
+    for (const auto& change : changes) {
+        // Named copies: clang 14 cannot capture structured bindings in a lambda.
+        const std::string& name = change.first;
+        const std::optional<std::string>& value = change.second;
         std::erase_if(all, [&](const std::string& entry) {
             return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
                    entry[name.size()] == '=';
