@@ -73,6 +73,7 @@ std::string usage_text() {
            "  Arrow keys    steer; tap twice quickly for a boost\n"
            "  Control       fire the weapon you hold\n"
            "  R             start a new run (while playing or after game over)\n"
+           "  P             pause or go on (losing the focus pauses too)\n"
            "  S / M         sound effects / music on or off\n"
            "  Space         a new random balloon colour\n"
            "  C             choose the balloon colour (in a window)\n"

@@ -167,8 +167,9 @@ TEST(InformationOptions, TheBinaryAnswersAndEndsWithoutADisplay) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usage_text());
     EXPECT_EQ(help.err, "");
-    for (const char* part : {"Usage: skyfloater", "-c BBGGRR", "--version", "Shift+F", "Escape",
-                             "balloon.sav", "screens/", "XDG_DATA_HOME", ".local/share/skyfloater"})
+    for (const char* part :
+         {"Usage: skyfloater", "-c BBGGRR", "--version", "Shift+F", "Escape", "  P ", "balloon.sav",
+          "screens/", "XDG_DATA_HOME", ".local/share/skyfloater"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
 
     // Neither started the game: nothing was written beside it.
