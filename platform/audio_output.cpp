@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/failure_reason.h"
+
 namespace {
 
 struct Output {
@@ -22,7 +24,10 @@ void sdl_callback(void* userdata, Uint8* stream, int len) {
 
 int audio_output_open(AudioRenderFn render, void* context) {
     if (output.device != 0 || render == nullptr) return 0;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        note_sdl_failure();
+        return 0;
+    }
 
     output.render = render;
     output.context = context;
@@ -39,6 +44,7 @@ int audio_output_open(AudioRenderFn render, void* context) {
     // always sees the output format.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
+        note_sdl_failure();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         output = Output{};
         return 0;

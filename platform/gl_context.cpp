@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
+#include "platform/failure_reason.h"
+
 namespace {
 
 SDL_GLContext context = nullptr;
@@ -59,11 +61,19 @@ bool create_gl_context(HostWindow window) {
     SDL_Window* w = window ? SDL_GetWindowFromID(window) : nullptr;
     if (!w) return false;
     SDL_GLContext made = SDL_GL_CreateContext(w);
-    if (!made) return false;
-    if (SDL_GL_MakeCurrent(w, made) != 0 ||
-        !(SDL_GL_ExtensionSupported("GL_ARB_texture_rectangle") ||
+    if (!made) {
+        note_sdl_failure();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(w, made) != 0) {
+        note_sdl_failure();
+        SDL_GL_DeleteContext(made);
+        return false;
+    }
+    if (!(SDL_GL_ExtensionSupported("GL_ARB_texture_rectangle") ||
           SDL_GL_ExtensionSupported("GL_EXT_texture_rectangle") ||
           SDL_GL_ExtensionSupported("GL_NV_texture_rectangle"))) {
+        note_failure_reason("OpenGL", "no rectangle textures (GL_ARB_texture_rectangle)");
         SDL_GL_DeleteContext(made);
         return false;
     }

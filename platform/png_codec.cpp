@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/failure_reason.h"
+
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -20,8 +22,10 @@ struct PngReader {
 
 namespace {
 
-// Errors jump back to the setjmp of the running call; warnings are not worth a word.
-void on_error(png_structp png, png_const_charp) {
+// Errors jump back to the setjmp of the running call, keeping libpng's words for the failure;
+// warnings are not worth a word.
+void on_error(png_structp png, png_const_charp message) {
+    note_failure_reason("libpng", message ? message : "");
     png_longjmp(png, 1);
 }
 void on_warning(png_structp, png_const_charp) {}

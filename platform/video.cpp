@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/failure_reason.h"
+
 namespace {
 
 // The icon given to new windows; empty for none.
@@ -47,13 +49,18 @@ void configure_host() {
 bool video_start() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     configure_host();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        note_sdl_failure();
+        return false;
+    }
     // Without a display SDL falls back to drawing into memory, where nobody could see the game
     // or quit it. Only a driver asked for by name may be one of those.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (!driver || ((!asked || !*asked) &&
                     (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0))) {
+        note_failure_reason("SDL", std::string("no display, only the video driver ") +
+                                       (driver ? driver : "(none)"));
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -86,7 +93,10 @@ HostWindow create_host_window(const std::string& latin1Title, int x, int y, int 
     int py = options.centred ? int(SDL_WINDOWPOS_CENTERED) : y;
     std::string title = latin1_to_utf8(latin1Title);
     SDL_Window* w = SDL_CreateWindow(title.c_str(), px, py, width, height, flags);
-    if (!w) return 0;
+    if (!w) {
+        note_sdl_failure();
+        return 0;
+    }
     apply_window_icon(w);
     if (!options.centred) {
         // The position names the outer frame; SDL places the content, so move by the frame.
@@ -165,7 +175,10 @@ HostWindow create_full_screen_window(const DisplayMode& mode, const std::string&
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
                                      SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), mode.width, mode.height,
                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!w) return 0;
+    if (!w) {
+        note_sdl_failure();
+        return 0;
+    }
     apply_window_icon(w);
     int count = SDL_GetNumDisplayModes(0);
     SDL_DisplayMode chosen{};
@@ -179,6 +192,10 @@ HostWindow create_full_screen_window(const DisplayMode& mode, const std::string&
     }
     if (!found || SDL_SetWindowDisplayMode(w, &chosen) != 0 ||
         SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+        if (found)
+            note_sdl_failure();
+        else
+            note_failure_reason("SDL", "the display offers no such mode");
         SDL_DestroyWindow(w);
         return 0;
     }
@@ -187,6 +204,7 @@ HostWindow create_full_screen_window(const DisplayMode& mode, const std::string&
     SDL_DisplayMode current{};
     if (SDL_GetCurrentDisplayMode(0, &current) != 0 || current.w != mode.width ||
         current.h != mode.height) {
+        note_failure_reason("SDL", "the display did not take the mode");
         SDL_DestroyWindow(w);
         return 0;
     }
@@ -197,14 +215,21 @@ HostWindow create_full_screen_window(const DisplayMode& mode, const std::string&
 HostWindow create_desktop_full_screen_window(const std::string& latin1Title) {
     if (!video_start()) return 0;
     SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return 0;
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        note_sdl_failure();
+        return 0;
+    }
     // A borderless window over the whole display covers it even where no window manager acts
     // on the full-screen request; where one does, it keeps the window on top.
     const std::string title = latin1_to_utf8(latin1Title);
     SDL_Window* w = SDL_CreateWindow(title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-    if (!w) return 0;
+    if (!w) {
+        note_sdl_failure();
+        return 0;
+    }
     if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        note_sdl_failure();
         SDL_DestroyWindow(w);
         return 0;
     }

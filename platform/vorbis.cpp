@@ -5,11 +5,31 @@
 #include <new>
 #include <vector>
 
+#include "platform/failure_reason.h"
+
 struct VorbisStream {
     OggVorbis_File file;
 };
 
 namespace {
+
+// vorbisfile's error codes in words.
+const char* vorbis_error_text(int code) {
+    switch (code) {
+        case OV_EREAD:
+            return "the data could not be read";
+        case OV_ENOTVORBIS:
+            return "not Vorbis data";
+        case OV_EVERSION:
+            return "a Vorbis version it does not know";
+        case OV_EBADHEADER:
+            return "a damaged Vorbis header";
+        case OV_EFAULT:
+            return "an internal fault";
+        default:
+            return "the stream could not be opened";
+    }
+}
 
 // vorbisfile's callback record takes its own signatures; these adapt a VorbisSource to it. The
 // source pointer handed to the library points at this pair, which lives in the stream.
@@ -47,7 +67,8 @@ VorbisStream* vorbis_open_file(FILE* file) {
     auto* stream = new (std::nothrow) VorbisStream{};
     if (!stream) return nullptr;
     // The library takes the file over only when it accepts the stream.
-    if (ov_open(file, &stream->file, nullptr, 0) < 0) {
+    if (const int code = ov_open(file, &stream->file, nullptr, 0); code < 0) {
+        note_failure_reason("vorbisfile", vorbis_error_text(code));
         delete stream;
         return nullptr;
     }
@@ -64,7 +85,8 @@ VorbisStream* vorbis_open_source(void* source, const VorbisSource& callbacks) {
         return nullptr;
     }
     ov_callbacks cb{bound_read, bound_seek, bound_close, bound_tell};
-    if (ov_open_callbacks(binding, &stream->file, nullptr, 0, cb) < 0) {
+    if (const int code = ov_open_callbacks(binding, &stream->file, nullptr, 0, cb); code < 0) {
+        note_failure_reason("vorbisfile", vorbis_error_text(code));
         // On failure the library does not call close: the binding is still ours.
         delete binding;
         delete stream;

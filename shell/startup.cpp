@@ -23,6 +23,7 @@
 #include "shell/settings.h"
 #include "shell/world_start.h"
 #include "system/clock.h"
+#include "system/failure.h"
 #include "system/files.h"
 #include "system/program.h"
 #include "system/save_folder.h"
@@ -50,6 +51,12 @@ void set_start_values() {
     game.balloonColour = -1;
 }
 
+// " (<library>: <reason>)" for the platform's last failure, or nothing when none was kept.
+std::string reason_suffix() {
+    const std::string reason = platform_failure();
+    return reason.empty() ? "" : " (" + reason + ")";
+}
+
 std::string size_text() {
     return std::to_string(game.screenWidth) + "x" + std::to_string(game.screenHeight);
 }
@@ -75,8 +82,9 @@ int open_game_screen(std::string* failure) {
             return 1;
         // No full screen at all on this display: the game is played in its window instead.
         std::fprintf(stderr,
-                     "Skyfloater: A %sx%d screen could not be opened; playing in a window.\n",
-                     size_text().c_str(), game.screenDepth);
+                     "Skyfloater: A %sx%d screen could not be opened; playing in a window.%s\n",
+                     size_text().c_str(), game.screenDepth, reason_suffix().c_str());
+        forget_platform_failure();
         game.windowed = 1;
     }
     if (!open_window(0, 0, 0, game.screenWidth, game.screenHeight, WINDOW_TITLE,
@@ -104,7 +112,8 @@ void load_hud_font() {
 }
 
 void fail_start(const std::string& text) {
-    std::fprintf(stderr, "Skyfloater: %s\n", text.c_str());
+    // The library's own reason helps whoever reads the terminal; the box keeps the game's text.
+    std::fprintf(stderr, "Skyfloater: %s%s\n", text.c_str(), reason_suffix().c_str());
     fatal_error(text);
 }
 
@@ -135,6 +144,7 @@ void start_game(int argc, const char* const* argv) {
     init_messages();
 
     // Sprites, transformed sprites and the keyboard: without them there is no game.
+    forget_platform_failure();
     if (!init_sprites()) fail_start("Screen could not be initialized!");
     if (!init_transformed_sprites()) fail_start("Sprite3D could not be initalized!");
     if (!init_keyboard()) fail_start("Keyboard input could not be initialized!");
@@ -174,6 +184,7 @@ void start_game(int argc, const char* const* argv) {
 
     // The screen.
     std::string failure;
+    forget_platform_failure();  // earlier harmless failures (sound, font) are not the screen's
     if (!open_game_screen(&failure)) fail_start(failure);
     // Losing the display from now on still keeps the settings.
     on_display_loss(keep_settings_of_lost_display);

@@ -201,7 +201,9 @@ TEST(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {
     ASSERT_TRUE(game.ready());
     ASSERT_TRUE(game.start());
     EXPECT_EQ(game.wait_exit(), 1);  // ends by itself, failed: no invisible game left running
-    EXPECT_NE(game.error_output().find("A 640x480 window could not be opened!"), std::string::npos)
+    // The line keeps SDL's own reason; the message box has the game's text alone.
+    EXPECT_NE(game.error_output().find("A 640x480 window could not be opened! (SDL: "),
+              std::string::npos)
         << game.error_output();
 }
 
