@@ -239,7 +239,11 @@ void read_wav(const std::string& name, Wav& wav) {
     std::memcpy(wav.samples.data(), p + 44, size);
 }
 
-TEST(Sounds, EveryEffectIsPlainStereoPcmStartingAtOnceAndNormalised) {
+// The mixer adds the music and every playing effect and clips the sum, so no file may come near
+// full scale: the music and an effect at their peaks together still fit.
+constexpr int kHeadroomPeak = 32767 / 2;
+
+TEST(Sounds, EveryEffectIsPlainStereoPcmStartingAtOnceWithHeadroomForTheMix) {
     for (const char* name : kSounds) {
         SCOPED_TRACE(name);
         Wav w;
@@ -247,8 +251,8 @@ TEST(Sounds, EveryEffectIsPlainStereoPcmStartingAtOnceAndNormalised) {
         ASSERT_GT(w.samples.size(), 0u);
         EXPECT_LE(w.seconds(), 2.5) << "effects are short";
         const int peak = w.peak();
-        EXPECT_GE(peak, 32767 / 4) << "too quiet to be heard beside the others";
-        EXPECT_LT(peak, 32767) << "clipped";
+        EXPECT_GE(peak, 32767 / 8) << "too quiet to be heard beside the others";
+        EXPECT_LE(peak, kHeadroomPeak) << "no headroom left for the music and other effects";
         // No silence at the start: the sound is under way within its first 5 ms.
         int early = 0;
         for (size_t i = 0; i < std::min<size_t>(w.samples.size(), 2 * 220); ++i)
@@ -285,20 +289,23 @@ TEST(Music, ThemeDecodesToStereo44100HzOf9605Seconds) {
     // Decode it all: the length that plays is what the game's 96050 ms restart relies on.
     std::vector<char> buf(65536);
     long long frames = 0;
-    int section = 0, early_peak = 0;
+    int section = 0, early_peak = 0, peak = 0;
     for (;;) {
         long got = ov_read(&vf, buf.data(), int(buf.size()), 0, 2, 1, &section);
         ASSERT_GE(got, 0) << "decode error";
         if (got == 0) break;
         const auto* s = reinterpret_cast<const int16_t*>(buf.data());
-        for (long i = 0; i < got / 2; ++i)
+        for (long i = 0; i < got / 2; ++i) {
             if (frames + i / 2 < 441) early_peak = std::max(early_peak, std::abs(int(s[i])));
+            peak = std::max(peak, std::abs(int(s[i])));
+        }
         frames += got / 4;
     }
     EXPECT_NEAR(double(frames) / 44100.0, 96.05, 0.010);
     EXPECT_NEAR(double(ov_pcm_total(&vf, -1)) / 44100.0, 96.05, 0.010);
     // The first beat falls on the first 10 ms, not after a lead-in of silence.
     EXPECT_GT(early_peak, 32767 / 8);
+    EXPECT_LE(peak, kHeadroomPeak) << "no headroom left for the effects";
     ov_clear(&vf);
 }
 

@@ -9,6 +9,15 @@ import numpy as np
 
 RATE = 44100
 
+# Headroom for the game's mix. The mixer adds the music and every effect that plays and clips
+# the sum at full scale, and a typical moment of play has the music and up to four effects at
+# once. So no file comes near full scale: the music peaks at MUSIC_PEAK, and every effect at
+# EFFECT_GAIN times its own level (sounds.py), which keeps the music's balance against the
+# effects as it was when each file was normalised on its own. tools/measure-mix measures the
+# result in a recording of play.
+MUSIC_PEAK = 0.45
+EFFECT_GAIN = 0.5
+
 
 def seconds(d):
     return np.arange(int(round(d * RATE))) / RATE

@@ -15,7 +15,8 @@ import tempfile
 
 import numpy as np
 
-from audio import RATE, adsr, decay, highpass, noise, saw, sine, square, sweep, to_int16, write_wav
+from audio import (MUSIC_PEAK, RATE, adsr, decay, highpass, noise, saw, sine, square, sweep,
+                   to_int16, write_wav)
 
 BEAT = RATE // 2  # 120 BPM: 22050 samples per beat
 EIGHTH = BEAT // 2
@@ -257,7 +258,7 @@ def render():
 
 def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
-    pcm = to_int16(render(), 0.9)
+    pcm = to_int16(render(), MUSIC_PEAK)
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "theme.wav")
         write_wav(wav, pcm)

@@ -2,8 +2,8 @@
 
 Effects are synthesised here; the voice exclamations are spoken by espeak-ng and reshaped by
 sox (pitch, bends, growl) into a cartoon character. Every sound starts on its first sample,
-ends with a short fade and is peak-normalised; "type" and "pop" are kept quiet and very short
-because they repeat many times a second.
+ends with a short fade and peaks at its own level, well below full scale (see audio.py); "type"
+and "pop" are kept quiet and very short because they repeat many times a second.
 """
 
 import math
@@ -13,11 +13,12 @@ import sys
 
 import numpy as np
 
-from audio import (RATE, adsr, bandpass, decay, highpass, lowpass, mix, noise, saw, seconds,
-                   sine, square, sweep, to_int16, write_wav)
+from audio import (EFFECT_GAIN, RATE, adsr, bandpass, decay, highpass, lowpass, mix, noise, saw,
+                   seconds, sine, square, sweep, to_int16, write_wav)
 
-# Peak level of each sound as a fraction of full scale; sounds with a lot of sustained energy
-# sit a little lower so that no effect drowns the others.
+# Level of each sound against the others, as the fraction of full scale it would peak at alone;
+# sounds with a lot of sustained energy sit a little lower so that no effect drowns the others.
+# The file peaks at EFFECT_GAIN times this, leaving headroom for the mix.
 DEFAULT_PEAK = 0.89
 PEAKS = {"upp": 0.62, "pop": 0.45, "type": 0.35, "wind": 0.7, "bzz": 0.6, "sad": 0.8, "rec": 0.8, "uke": 0.85}
 
@@ -318,7 +319,8 @@ def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     for name, make in SOUNDS.items():
         x = finish(voice(name) if make is None else make())
-        write_wav(os.path.join(out_dir, name + ".wav"), to_int16(x, PEAKS.get(name, DEFAULT_PEAK)))
+        peak = EFFECT_GAIN * PEAKS.get(name, DEFAULT_PEAK)
+        write_wav(os.path.join(out_dir, name + ".wav"), to_int16(x, peak))
 
 
 if __name__ == "__main__":
