@@ -78,8 +78,10 @@ int32_t read_bytes(FileStream& f, unsigned char* out, int32_t n) {
         f.left -= n;
         return n;
     }
-    int32_t given = f.left;
-    std::memcpy(out, f.buffer + (f.filled - f.left), size_t(given));
+    // What is left in the buffer first; the count is never negative, and saying so keeps an
+    // optimiser that cannot prove it from warning about a huge copy.
+    const int32_t given = f.left > 0 ? f.left : 0;
+    if (given > 0) std::memcpy(out, f.buffer + (f.filled - f.left), size_t(given));
     f.left = 0;
     int32_t rest = n - given;
     if (rest < f.bufferSize) {
