@@ -262,6 +262,24 @@ TEST_F(Quit, ATerminationSignalWhileThePickerIsOpenEndsTheGame) {
     EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
 }
 
+// A hidden window holds the run: the game only waits for events then, and a signal still ends
+// it through the quit path.
+TEST_F(Quit, ATerminationSignalWhileTheRunIsHeldEndsTheGame) {
+    write_file(game().settings(), settings_text("12.5", "FF8000"));
+    ASSERT_TRUE(game().start({"-c", "FF8000"}));
+    const unsigned long window = game().wait_window();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(game().wait_frames(window));
+    ASSERT_EQ(desktop().tool({"xdotool", "windowunmap", "--sync", std::to_string(window)}).status,
+              0);
+    ASSERT_FALSE(desktop().viewable(window));
+    game().signal(SIGTERM);
+    EXPECT_EQ(game().wait_exit(), 0);
+    const Stored after = read_back(game().folder());
+    EXPECT_GE(after.record, 12.5f) << read_file(game().settings());
+    EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
+}
+
 // The X server going away under the running game: Xlib's report of the lost connection still
 // writes the settings before the process ends, with exit code 1 (the game did not end as
 // asked).
