@@ -35,10 +35,7 @@ void build_long_world(int waves) {
     game.dataStream = &game_data_stream();
     game.screenWidth = 640;
     game.screenHeight = 480;
-    const std::string see = see_folder();
-    register_sprite_sizes(see);
-    const ImageFileSize balloon = png_file_size(see + "/" + BALLOON_TEMPLATE_FILE);
-    build_world(balloon.width, balloon.height);
+    build_world_without_screen(see_folder());
     random_seed(42);
     load_level();
     game.intro = 0;

@@ -69,16 +69,14 @@ void start_world(bool withScreen) {
     game.screenHeight = 480;
     game.scaleX = game.scaleY = 1;
     game.balloonColour = -1;
-    const std::string balloonFile = std::string("./see/") + BALLOON_TEMPLATE_FILE;
     if (withScreen) {
-        load_sprite(1, balloonFile.c_str(), SPRITE_TRANSFORMABLE);
+        load_sprite(1, (std::string("./see/") + BALLOON_TEMPLATE_FILE).c_str(),
+                    SPRITE_TRANSFORMABLE);
         recolour_balloon(0x30A0F0);
         load_sprite_list();
         build_world(sprite_width(0), sprite_height(0));
     } else {
-        register_sprite_sizes("./see");
-        const ImageFileSize balloon = png_file_size(balloonFile);
-        build_world(balloon.width, balloon.height);
+        build_world_without_screen("./see");
     }
     game.immortal = 1;
     random_seed(42);

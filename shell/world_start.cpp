@@ -25,6 +25,12 @@ void build_world(int balloonWidth, int balloonHeight) {
     game.levelNumber = 1;
 }
 
+void build_world_without_screen(const std::string& seeFolder) {
+    register_sprite_sizes(seeFolder);
+    const ImageFileSize balloon = png_file_size(seeFolder + "/" + BALLOON_TEMPLATE_FILE);
+    build_world(balloon.width, balloon.height);
+}
+
 ImageFileSize png_file_size(const std::string& path) {
     // The signature, then the IHDR chunk: length, type, width and height.
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

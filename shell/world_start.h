@@ -14,6 +14,11 @@ inline constexpr const char* BALLOON_TEMPLATE_FILE = "reddy2.png";
 // sizes and handles by name.
 void build_world(int balloonWidth, int balloonHeight);
 
+// build_world without a screen, as the tests and benchmarks make it: the sprites registered
+// with register_sprite_sizes from seeFolder, and the balloon the size of the balloon template
+// there. Sounds, when wanted, go into game.sounds first.
+void build_world_without_screen(const std::string& seeFolder);
+
 // Without a screen: every sprite of the embedded name list goes into game.sprites with the
 // height of its image in seeFolder ("<folder>/<name>.png") as the image's header gives it, and
 // no image. The height is all the world's rules read of a sprite; drawing needs

@@ -75,11 +75,6 @@ protected:
         game.scaleX = game.scaleY = 1;
         game.balloonColour = -1;
 
-        const std::string see = std::string(SF_SOURCE_DIR) + "/game/see";
-        register_sprite_sizes(see);
-        set_data_cursor(DataLabel::SPRITE_NAMES);
-        for (std::string name = read_text(); !name.empty(); name = read_text())
-            ASSERT_GT(game.sprites.get(name).height, 0) << name;
         world_fixture::load_sound_list();
         for (const auto& [name, handle] : world_fixture::loaded_sounds())
             game.sounds.insert(name).sound = handle;
@@ -88,9 +83,12 @@ protected:
         game.soundOn = 1;
         game.musicOn = 1;
 
-        const ImageFileSize balloon = png_file_size(see + "/" + BALLOON_TEMPLATE_FILE);
-        ASSERT_GT(balloon.height, 0);
-        build_world(balloon.width, balloon.height);
+        const std::string see = std::string(SF_SOURCE_DIR) + "/game/see";
+        build_world_without_screen(see);
+        set_data_cursor(DataLabel::SPRITE_NAMES);
+        for (std::string name = read_text(); !name.empty(); name = read_text())
+            ASSERT_GT(game.sprites.get(name).height, 0) << name;
+        ASSERT_GT(game.stringAnchorOffset, 0) << "the balloon template's size";
         init_messages();
         random_seed(1234);
         game.now = 100000;
