@@ -30,5 +30,5 @@ function(sf_layer_tests name)
     target_compile_definitions(${name}_tests PRIVATE
         SF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SF_GAME_DIR="${SF_GAME_DIR}")
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 120)
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()
