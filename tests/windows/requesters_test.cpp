@@ -1,9 +1,17 @@
 #include "windows/requesters.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <future>
 #include <string>
@@ -24,10 +32,96 @@ const char* const kPickerTitle = "Choose a colour";
 // The message box's button face colour.
 constexpr harness::Rgb kFace{250, 250, 246};
 
-// Runs the person's part in a thread while the requester blocks this one.
-int with_person(const std::function<int()>& requester, const std::function<void()>& person) {
-    std::thread helper(person);
+// How the requester shows itself: SDL shows each message box in a child process it forks,
+// the colour picker is a window of this process.
+enum class Shown { InChildProcess, InThisProcess };
+
+// True from the moment the requester of the running with_person has returned.
+std::atomic<bool> requesterReturned{false};
+
+// The child processes of this thread, at most `room` of them, into `pids`; their count. Reads
+// /proc with buffers on the stack: nothing here touches the allocator.
+int child_processes(pid_t* pids, int room) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", getpid(), getpid());
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[512];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    text[n > 0 ? n : 0] = '\0';
+    int count = 0;
+    for (char* at = text; count < room;) {
+        char* end = nullptr;
+        const long pid = std::strtol(at, &end, 10);
+        if (end == at) break;
+        pids[count++] = static_cast<pid_t>(pid);
+        at = end;
+    }
+    return count;
+}
+
+// A child process of this thread that is not among the `count` in `before`, or 0.
+pid_t new_child_process(const pid_t* before, int count) {
+    pid_t now[32];
+    const int found = child_processes(now, 32);
+    for (int i = 0; i < found; ++i)
+        if (std::find(before, before + count, now[i]) == before + count) return now[i];
+    return 0;
+}
+
+// The viewable window titled `title`, looked for while the requester still runs (at most 20
+// seconds); 0 when it did not show.
+unsigned long wait_shown(const std::string& title) {
+    for (int i = 0; i < 80 && !requesterReturned; ++i) {
+        const unsigned long id = desktop().wait_named(title, 0.25);
+        if (id != 0) return id;
+    }
+    return 0;
+}
+
+// Runs the requester on this thread and the person's part on a helper thread, and neither
+// waits for the other once it has failed: a requester that returns early ends the person's
+// waits, and a person who could not answer ends the requester (the box's process is killed,
+// the picker is closed through its close box), so the test fails on its answer at once.
+//
+// For a box in a child process the person touches nothing until that process exists: a fork
+// made while another thread is inside the allocator can leave the child waiting for ever on a
+// lock that no thread of its own holds (so SDL's box child hangs under the address sanitizer).
+int with_person(Shown shown, const std::function<int()>& requester,
+                const std::function<void()>& person) {
+    requesterReturned = false;
+    // Children that exist already (the test's X server) are not the box.
+    pid_t before[32];
+    const int known = child_processes(before, 32);
+    std::atomic<bool> watching{false};
+    std::thread helper([&] {
+        int box = -1;  // a pidfd, so that the signal can only reach that very process
+        if (shown == Shown::InChildProcess) {
+            pid_t child = 0;
+            watching = true;
+            while (!requesterReturned && (child = new_child_process(before, known)) == 0) {
+                const timespec pause{0, 5'000'000};
+                nanosleep(&pause, nullptr);
+            }
+            if (child == 0) return;
+            box = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        }
+        person();
+        if (::testing::Test::HasFailure() && !requesterReturned) {
+            if (box >= 0) {
+                syscall(SYS_pidfd_send_signal, box, SIGKILL, nullptr, 0);
+            } else {
+                for (const unsigned long w : desktop().named(kPickerTitle)) desktop().close_box(w);
+            }
+        }
+        if (box >= 0) close(box);
+    });
+    // The box is forked only once the helper has started (starting a thread is work inside the
+    // sanitizer's runtime too) and watches without allocating.
+    while (shown == Shown::InChildProcess && !watching) std::this_thread::yield();
     const int result = requester();
+    requesterReturned = true;
     helper.join();
     return result;
 }
@@ -69,19 +163,20 @@ protected:
     int answer(int flags, size_t buttonCount,
                const std::function<void(unsigned long, const Buttons&)>& act) {
         const std::string title = unique("Question " + std::to_string(flags));
-        return with_person([&] { return message_requester(title, "Are you sure?", flags); },
-                           [&] {
-                               const unsigned long box = desktop().wait_named(title);
-                               ASSERT_NE(box, 0u);
-                               // The box may still be drawing: look again for a while.
-                               Buttons b;
-                               for (int i = 0; i < 30 && b.spans.size() != buttonCount; ++i) {
-                                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                   b = find_buttons(desktop().capture(box));
-                               }
-                               EXPECT_EQ(b.spans.size(), buttonCount);
-                               act(box, b);
-                           });
+        return with_person(
+            Shown::InChildProcess, [&] { return message_requester(title, "Are you sure?", flags); },
+            [&] {
+                const unsigned long box = wait_shown(title);
+                ASSERT_NE(box, 0u);
+                // The box may still be drawing: look again for a while.
+                Buttons b;
+                for (int i = 0; i < 30 && b.spans.size() != buttonCount; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    b = find_buttons(desktop().capture(box));
+                }
+                EXPECT_EQ(b.spans.size(), buttonCount);
+                act(box, b);
+            });
     }
     static void press(unsigned long box, const Buttons& b, size_t index) {
         if (index >= b.spans.size()) {
@@ -143,14 +238,15 @@ protected:
 
     // Opens the picker on `start`, checks the two swatches, then lets `act` answer.
     int pick(int start, const std::function<void(unsigned long)>& act) {
-        return with_person([&] { return colour_requester(start); },
-                           [&] {
-                               const unsigned long w = desktop().wait_named(kPickerTitle);
-                               ASSERT_NE(w, 0u);
-                               std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                               shown_ = desktop().capture(w);
-                               act(w);
-                           });
+        return with_person(
+            Shown::InThisProcess, [&] { return colour_requester(start); },
+            [&] {
+                const unsigned long w = wait_shown(kPickerTitle);
+                ASSERT_NE(w, 0u);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                shown_ = desktop().capture(w);
+                act(w);
+            });
     }
     // The colour of a swatch in the last capture, as a colour value.
     int swatch(int y) const {
