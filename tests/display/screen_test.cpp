@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -122,7 +123,10 @@ TEST_F(ScreenTest, ThePresentedFrameIsVisibleFromOutside) {
     ASSERT_EQ(open_window_screen(window_handle(0), 0, 0, 640, 480), 1);
     std::string id = std::to_string(host_window_system_id(window_handle(0)));
     std::string pixel;
-    for (int i = 0; i < 20; ++i) {
+    // The window may take a while to be mapped on a busy machine: keep presenting for up to
+    // twenty seconds.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
         clear_screen(0x00FF00);  // green
         flip_screen();
         while (poll_window_event() != EVENT_NONE) {

@@ -197,14 +197,22 @@ TEST(GameBinary, AResizedWindowShowsThePictureScaledToFit) {
 }
 
 TEST(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {
-    GameRun game(harness::Desktop(""));
-    ASSERT_TRUE(game.ready());
-    ASSERT_TRUE(game.start());
-    EXPECT_EQ(game.wait_exit(), 1);  // ends by itself, failed: no invisible game left running
-    // The line keeps SDL's own reason; the message box has the game's text alone.
-    EXPECT_NE(game.error_output().find("A 640x480 window could not be opened! (SDL: "),
-              std::string::npos)
-        << game.error_output();
+    // No DISPLAY at all, and an empty one.
+    for (const bool unset : {true, false}) {
+        SCOPED_TRACE(unset ? "no DISPLAY" : "an empty DISPLAY");
+        GameRun game(harness::Desktop(""));
+        ASSERT_TRUE(game.ready());
+        if (unset)
+            game.without_display();
+        else
+            game.env().set("DISPLAY", "");
+        ASSERT_TRUE(game.start());
+        EXPECT_EQ(game.wait_exit(), 1);  // ends by itself, failed: no invisible game left running
+        // The line keeps SDL's own reason; the message box has the game's text alone.
+        EXPECT_NE(game.error_output().find("A 640x480 window could not be opened! (SDL: "),
+                  std::string::npos)
+            << game.error_output();
+    }
 }
 
 TEST(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {

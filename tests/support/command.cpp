@@ -150,8 +150,7 @@ int wait_child(pid_t child, double seconds) {
 
 bool process_alive(pid_t pid) {
     if (pid <= 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::string text = read_file("/proc/" + std::to_string(pid) + "/stat");
     // The state follows the command name, which is in parentheses and may hold spaces.
     const size_t close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
@@ -191,8 +190,20 @@ std::string make_temp_folder(const std::string& prefix) {
 }
 
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    // Plain reads: a stream would throw when a read fails, as it does for the /proc entry of
+    // a process that ends meanwhile; what was read up to then is the answer.
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
 }
 
 bool write_file(const std::string& path, const std::string& text) {

@@ -67,7 +67,8 @@ void pause_for(double seconds);
 // A fresh folder under /tmp named after the prefix; "" when it could not be made.
 std::string make_temp_folder(const std::string& prefix);
 
-// The whole contents of a file ("" when it cannot be read).
+// The whole contents of a file ("" when it cannot be read; what could be read when reading
+// fails midway, as for the /proc entry of a process that has just ended).
 std::string read_file(const std::string& path);
 // Replaces the file's contents with the text; false when it could not be written.
 bool write_file(const std::string& path, const std::string& text);
