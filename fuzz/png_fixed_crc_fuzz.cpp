@@ -21,8 +21,8 @@ void fix_checksums(std::vector<uint8_t>& png) {
     while (at + 12 <= png.size()) {
         const uint32_t length = big_endian(&png[at]);
         if (length > png.size() - at - 12) break;
-        const uint32_t crc = static_cast<uint32_t>(
-            crc32(0, &png[at + 4], static_cast<uInt>(length + 4)));
+        const uint32_t crc =
+            static_cast<uint32_t>(crc32(0, &png[at + 4], static_cast<uInt>(length + 4)));
         uint8_t* out = &png[at + 8 + length];
         for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
         at += 12 + length;

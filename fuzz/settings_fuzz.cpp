@@ -77,18 +77,25 @@ std::string with_right_check(const std::string& bytes) {
     return bytes.substr(0, next) + check_line(number) + rest;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/sf-fuzz-settings-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-    folder = pattern;
+// A private folder in memory (every write of the settings is synced to its disk) that becomes
+// the current folder. Made at the first input, not at start: libFuzzer's job runner starts
+// its jobs from its own current folder, where their logs go.
+void enter_private_folder() {
+    if (!folder.empty()) return;
+    char inMemory[] = "/dev/shm/sf-fuzz-settings-XXXXXX";
+    char onDisk[] = "/tmp/sf-fuzz-settings-XXXXXX";
+    const char* made = mkdtemp(inMemory);
+    if (made == nullptr) made = mkdtemp(onDisk);
+    if (made == nullptr || chdir(made) != 0) std::abort();
+    folder = made;
     std::atexit(remove_folder);
     init_files();
-    return 0;
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    enter_private_folder();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     round_trip(bytes);
     round_trip(with_right_check(bytes));
