@@ -183,7 +183,23 @@ TEST_F(ScreenTest, OpeningFailsOnAMissingWindowAndARefusedFullScreenChangesNothi
     EXPECT_EQ(desktop_size(), before);
 }
 
-TEST_F(ScreenTest, AResizedWindowShowsTheScreenScaledToFitWhileItStays640By480) {
+// A test that moves and resizes its window and reads back what the server shows gets a server
+// of its own: on the shared one, the windows of tests running beside it may lie over its own.
+class OwnServerScreenTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << "Xvfb could not be started";
+        setenv("DISPLAY", server.display().c_str(), 1);
+        ScreenTest::SetUp();
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        video_stop();  // let go of the server before it ends
+    }
+    xtest::XServer server{"1024x768x24"};
+};
+
+TEST_F(OwnServerScreenTest, AResizedWindowShowsTheScreenScaledToFitWhileItStays640By480) {
     ASSERT_EQ(open_window_screen(window_handle(0), 0, 0, 640, 480), 1);
     const unsigned long id = host_window_system_id(window_handle(0));
     const auto resize = [&](int width, int height) {
