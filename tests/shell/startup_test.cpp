@@ -21,6 +21,7 @@
 #include "system/files.h"
 #include "system/program.h"
 #include "system/random.h"
+#include "tests/support/desktop.h"
 #include "tests/support/x_session.h"
 #include "windows/windows.h"
 #include "world/game_state.h"
@@ -148,8 +149,8 @@ TEST(WindowEvents, OnlyTheCloseBoxEndsTheGame) {
     pump_window_events();
     EXPECT_EQ(game.quitRequested, 0) << "the desktop's quit request ended the game";
 
-    const std::string id = std::to_string(host_window_system_id(window_handle(0)));
-    ASSERT_EQ(xtest::status(std::string(SF_X_CLOSE_TOOL) + " " + id), 0);
+    ASSERT_TRUE(
+        harness::Desktop::from_environment().close_box(host_window_system_id(window_handle(0))));
     EXPECT_TRUE(xtest::pump_until(
         [] {
             pump_window_events();

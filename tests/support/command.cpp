@@ -69,14 +69,6 @@ bool wait_until_ended(pid_t pid, Clock::time_point deadline, Ended ended) {
     return done;
 }
 
-std::string temp_file(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return {};
-    close(fd);
-    return pattern;
-}
-
 }  // namespace
 
 Environment& Environment::set(const std::string& name, const std::string& value) {
@@ -163,7 +155,7 @@ bool wait_gone(pid_t pid, double seconds) {
 
 Result run(const std::vector<std::string>& argv, const Environment& env, double seconds) {
     Result result;
-    Spawn how{argv, env, "", temp_file("sf-run-out"), temp_file("sf-run-err")};
+    Spawn how{argv, env, "", make_temp_file("sf-run-out"), make_temp_file("sf-run-err")};
     if (how.stdoutFile.empty() || how.stderrFile.empty()) return result;
     const pid_t pid = spawn(how);
     if (pid > 0) {
@@ -187,6 +179,14 @@ void pause_for(double seconds) {
 std::string make_temp_folder(const std::string& prefix) {
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
     return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+std::string make_temp_file(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return {};
+    close(fd);
+    return pattern;
 }
 
 std::string read_file(const std::string& path) {

@@ -66,6 +66,8 @@ void pause_for(double seconds);
 
 // A fresh folder under /tmp named after the prefix; "" when it could not be made.
 std::string make_temp_folder(const std::string& prefix);
+// A fresh empty file under /tmp named after the prefix; "" when it could not be made.
+std::string make_temp_file(const std::string& prefix);
 
 // The whole contents of a file ("" when it cannot be read; what could be read when reading
 // fails midway, as for the /proc entry of a process that has just ended).

@@ -24,19 +24,19 @@ Clock::time_point after(double seconds) {
            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-std::string temp_file(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return {};
-    close(fd);
-    return pattern;
-}
+// The variable that marks every process a GameRun started, and whatever those started in turn:
+// the environment is inherited, so the mark finds them however they were started, and never
+// finds a process of anyone else.
+constexpr const char* MARK = "SF_GAME_RUN";
 
-// The program file a process runs, "" when it cannot be read (gone, or a zombie).
-std::string program_of(pid_t pid) {
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-    return error ? std::string() : exe.string();
+bool has_mark(pid_t pid, const std::string& mark) {
+    const std::string all = read_file("/proc/" + std::to_string(pid) + "/environ");
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find('\0', at), all.size());
+        if (all.compare(at, end - at, mark) == 0) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 std::vector<std::string> arguments_of(pid_t pid) {
@@ -60,7 +60,6 @@ GameRun::GameRun(Desktop desktop, const std::string& prefix)
         env_.unset("DISPLAY");
     else
         env_.set("DISPLAY", desktop_.display());
-    program_ = program();
 }
 
 GameRun::~GameRun() {
@@ -81,11 +80,8 @@ bool GameRun::start_program(const std::string& program, const std::vector<std::s
         waitpid(child_, nullptr, 0);
         child_ = -1;
     }
-    std::error_code error;
-    const fs::path canonical = fs::canonical(program, error);
-    program_ = error ? program : canonical.string();
-    if (stdout_.empty()) stdout_ = temp_file("sf-game-out");
-    if (stderr_.empty()) stderr_ = temp_file("sf-game-err");
+    if (stdout_.empty()) stdout_ = make_temp_file("sf-game-out");
+    if (stderr_.empty()) stderr_ = make_temp_file("sf-game-err");
     Spawn how;
     if (user_.first >= 0)
         how.argv = {"setpriv", "--reuid=" + std::to_string(user_.first),
@@ -93,6 +89,7 @@ bool GameRun::start_program(const std::string& program, const std::vector<std::s
     how.argv.push_back(program);
     how.argv.insert(how.argv.end(), args.begin(), args.end());
     how.env = env_;
+    how.env.set(MARK, folder_.string());
     how.workDir = folder_.string();
     how.stdoutFile = stdout_;
     how.stderrFile = stderr_;
@@ -126,13 +123,14 @@ void GameRun::signal(int number) {
 
 std::vector<GameRun::Instance> GameRun::instances() const {
     std::vector<Instance> found;
+    const std::string mark = std::string(MARK) + "=" + folder_.string();
     DIR* proc = opendir("/proc");
     if (!proc) return found;
     while (const dirent* entry = readdir(proc)) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0') continue;
-        if (program_of(pid_t(pid)) != program_ || !process_alive(pid_t(pid))) continue;
+        if (!has_mark(pid_t(pid), mark) || !process_alive(pid_t(pid))) continue;
         found.push_back({pid_t(pid), arguments_of(pid_t(pid))});
     }
     closedir(proc);

@@ -4,10 +4,11 @@
 // shared X server or a private one, seen through its window and driven with real key presses.
 //
 // A GameRun starts at most one child at a time; instances that the game starts itself (Shift+F
-// starts a new one and ends) are not our children, but they run the same program file and are
-// found by it. When the GameRun goes, every instance still running is killed and the folder is
-// removed. Every wait is bounded and returns at once when the game has ended, so a test that
-// waits for a window of a game that crashed fails at once, never by a timeout.
+// starts a new one and ends) are not our children, but they inherit a mark in the environment
+// (SF_GAME_RUN, the game folder's path) and are found by it. When the GameRun goes, every
+// process with its mark that still runs is killed and the folder is removed. Every wait is bounded
+// and returns at once when the game has ended, so a test that waits for a window of a game that
+// crashed fails at once, never by a timeout.
 #pragma once
 
 #include <sys/types.h>
@@ -71,10 +72,9 @@ public:
     // Sends the signal to the child (nothing once it has ended).
     void signal(int number);
 
-    // The processes running this folder's program (or the one given to start_program), ours
-    // or not, with their arguments (argument 0 left out). A process the game forked without
-    // starting another program (SDL shows each message box from one) counts too, since it
-    // runs the same file; zombies do not.
+    // The processes this GameRun started and whatever they started in turn, ours or not, with
+    // their arguments (argument 0 left out). A process the game forked (SDL shows each
+    // message box from one) counts too; zombies do not.
     struct Instance {
         pid_t pid;
         std::vector<std::string> args;
@@ -115,7 +115,6 @@ private:
     Desktop desktop_;
     Environment env_;
     std::filesystem::path folder_;
-    std::string program_;               // the program file of the last start
     std::pair<int, int> user_{-1, -1};  // uid and gid to run as; -1: the test's own
     std::string stdout_, stderr_;
     pid_t child_ = -1;

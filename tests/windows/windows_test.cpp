@@ -167,7 +167,8 @@ TEST_F(Windows, ClosingAWindowDropsOnlyItsQueuedEvents) {
 TEST_F(Windows, TheCloseBoxIsReportedAndTheWindowStays) {
     ASSERT_NE(open_window(0, 0, 0, 200, 100, "closable", 0x1060), 0);
     drain();
-    ASSERT_EQ(xtest::status(std::string(SF_X_CLOSE_TOOL) + " " + xid(0)), 0);
+    ASSERT_TRUE(
+        harness::Desktop::from_environment().close_box(host_window_system_id(window_handle(0))));
     int code = EVENT_NONE;
     ASSERT_TRUE(xtest::pump_until([&] { code = window_event(20); },
                                   [&] { return code == EVENT_CLOSE_BOX; }));

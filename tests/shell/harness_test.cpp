@@ -1,0 +1,140 @@
+// The harness that the end-to-end tests run the game with: its command runner, environment,
+// exit waits that end as soon as the process does, and its image type.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "tests/support/command.h"
+#include "tests/support/desktop.h"
+#include "tests/support/game_run.h"
+#include "tests/support/image.h"
+
+namespace {
+
+using harness::Image;
+using harness::Rgb;
+
+TEST(Harness, RunReportsHowTheProgramEnded) {
+    struct Case {
+        std::vector<std::string> argv;
+        double seconds;
+        int status;
+    };
+    const Case cases[] = {
+        {{"sh", "-c", "exit 3"}, 60, 3},
+        {{"sh", "-c", "kill -9 $$"}, 60, 128 + SIGKILL},
+        {{"no-such-program-of-the-harness"}, 60, 127},
+        {{"sleep", "30"}, 0.2, -1},  // killed when its time ran out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv[0]);
+        EXPECT_EQ(harness::run(c.argv, {}, c.seconds).status, c.status);
+    }
+    const harness::Result r = harness::run({"sh", "-c", "printf 'a\\0b'; echo err >&2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("a\0b", 3));
+    EXPECT_EQ(r.err, "err\n");
+}
+
+TEST(Harness, TheLastChangeOfANameWinsAndUnsetRemovesIt) {
+    setenv("SF_HARNESS_GONE", "here", 1);
+    harness::Environment env;
+    env.set("SF_HARNESS_A", "1").unset("SF_HARNESS_GONE").set("SF_HARNESS_A", "2 words");
+    env.set("SF_HARNESS_B", "").unset("SF_HARNESS_B").set("SF_HARNESS_B", "back");
+    const std::string out = harness::run({"env"}, env).out;
+    EXPECT_NE(out.find("\nSF_HARNESS_A=2 words\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SF_HARNESS_A=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nSF_HARNESS_B=back\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SF_HARNESS_GONE"), std::string::npos) << out;
+    unsetenv("SF_HARNESS_GONE");
+}
+
+// A program that ends at once: waiting for its window or its frames returns at once (a wait
+// of ten minutes here would run into the test's time limit), and its end is reported.
+TEST(Harness, WaitsEndWhenTheProgramHasEnded) {
+    harness::GameRun game(harness::Desktop::from_environment());
+    ASSERT_TRUE(game.ready());
+    ASSERT_TRUE(game.start_program("/bin/sh", {"-c", "echo out; echo err >&2; exit 4"}));
+    EXPECT_EQ(game.wait_window(600), 0u);
+    EXPECT_FALSE(game.running());
+    EXPECT_EQ(game.wait_exit(600), 4);
+    EXPECT_EQ(game.wait_exit(600), 4) << "asked again";
+    EXPECT_EQ(game.pid(), -1);
+    EXPECT_EQ(game.output(), "out\n");
+    EXPECT_EQ(game.error_output(), "err\n");
+    EXPECT_TRUE(game.instances().empty());
+    EXPECT_TRUE(game.wait_all_gone(600));
+}
+
+TEST(Harness, StartsRunAsTheGivenUserInTheGameFolder) {
+    harness::GameRun game(harness::Desktop(""));
+    ASSERT_TRUE(game.ready());
+    game.run_as(65534, 65534);
+    game.env().set("SF_HARNESS_MARK", "x");
+    ASSERT_TRUE(game.start_program("/bin/sh", {"-c", "id -u; id -G; pwd; echo ${DISPLAY-none}"}));
+    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_EQ(game.output(), "65534\n65534\n" + game.folder().string() + "\nnone\n");
+}
+
+TEST(Harness, ADesktopThatCannotBeReachedShowsNothing) {
+    const harness::Desktop nowhere("");
+    EXPECT_FALSE(nowhere.reachable());
+    EXPECT_TRUE(nowhere.windows().empty());
+    EXPECT_TRUE(nowhere.capture().empty());
+    EXPECT_EQ(nowhere.size(), (harness::Desktop::Size{0, 0}));
+    EXPECT_FALSE(nowhere.close_box(1));
+}
+
+TEST(Harness, PpmFilesAreReadOnlyWhenWhole) {
+    const std::string folder = harness::make_temp_folder("sf-harness-ppm");
+    ASSERT_FALSE(folder.empty());
+    const std::string pixels("\xFF\x00\x10\x01\x02\x03", 6);
+    struct Case {
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"P6\n2 1\n255\n" + pixels, true},
+        {"P6 2 1 255 " + pixels, true},
+        {"P6\n2 1\n255\n" + pixels.substr(0, 5), false},  // cut short
+        {"P3\n2 1\n255\n" + pixels, false},
+        {"P6\n2 1\n65535\n" + pixels + pixels, false},
+        {"P6\n0 1\n255\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12));
+        ASSERT_TRUE(harness::write_file(folder + "/image.ppm", c.text));
+        const Image image = harness::read_ppm(folder + "/image.ppm");
+        ASSERT_EQ(!image.empty(), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(image.width, 2);
+        EXPECT_EQ(image.height, 1);
+        EXPECT_EQ(image.at(0, 0), (Rgb{255, 0, 16}));
+        EXPECT_EQ(image.at(1, 0), (Rgb{1, 2, 3}));
+    }
+    harness::run({"rm", "-r", folder});
+}
+
+TEST(Harness, ImagesCountColoursInsideBoxesCutToTheImage) {
+    // 4 x 2: a red run of three in the top row (one a little off), blue below.
+    Image image{4, 2, {255, 0, 0,   255, 0, 0,   250, 4, 0,   0, 0, 0,  //
+                       0,   0, 255, 0,   0, 255, 0,   0, 255, 0, 0, 255}};
+    const Rgb red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0};
+    EXPECT_EQ(image.count(red), 2);
+    EXPECT_EQ(image.count(red, {}, 5), 3);
+    const harness::Spot spot = image.find(red, {}, 5);
+    EXPECT_DOUBLE_EQ(spot.x, 1.0);
+    EXPECT_DOUBLE_EQ(spot.y, 0.0);
+    EXPECT_EQ(image.find(Rgb{9, 9, 9}).count, 0);
+    EXPECT_EQ(image.find(Rgb{9, 9, 9}).x, -1);
+    EXPECT_EQ(image.count(blue, {-5, 1, 100, 100}), 4) << "a box beyond the image is cut";
+    EXPECT_EQ(image.count(blue, {2, 0, 1, 2}), 0) << "an empty box";
+    EXPECT_EQ(image.count_other({red, blue}), 2);
+    EXPECT_EQ(image.runs(0, red), (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(image.runs(1, blue), (std::vector<std::pair<int, int>>{{0, 3}}));
+    EXPECT_TRUE(image.runs(2, black).empty()) << "a row below the image";
+}
+
+}  // namespace
