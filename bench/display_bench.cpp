@@ -1,6 +1,6 @@
 // Display benchmarks, each beside the nearest outside peer in the same run:
 // - the flat drawing of a typical frame (backdrop blocks, ground strip, the balloon's string,
-//   three texts) on the screen canvas, with the read-back and write-back of the whole frame;
+//   three texts) on the screen canvas, with its copy in and write-back of what it drew on;
 // - the same boxes on a memory canvas against SDL_FillRect on an SDL surface;
 // - decoding a game sprite through the decoder list against libpng's simplified API.
 // The screen benchmark needs an X server with GLX in DISPLAY.

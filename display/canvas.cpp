@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "display/screen.h"
 #include "display/sprite.h"
@@ -13,6 +14,75 @@
 namespace {
 
 Canvas* current = nullptr;
+bool fullRoundTrip = false;
+
+bool is_empty(const CanvasRect& r) {
+    return r.x0 >= r.x1 || r.y0 >= r.y1;
+}
+
+CanvasRect joined(const CanvasRect& a, const CanvasRect& b) {
+    if (is_empty(a)) return b;
+    if (is_empty(b)) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+bool holds(const CanvasRect& outer, const CanvasRect& inner) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 &&
+           inner.y1 <= outer.y1;
+}
+
+// Copies one part of the screen into the canvas: the clear colour, or the pixels read back.
+void copy_in(Canvas& canvas, const CanvasRect& r) {
+    if (is_empty(r)) return;
+    const int width = r.x1 - r.x0;
+    if (canvas.fillOnly) {
+        const uint8_t rgb[3] = {static_cast<uint8_t>(canvas.fillColour),
+                                static_cast<uint8_t>(canvas.fillColour >> 8),
+                                static_cast<uint8_t>(canvas.fillColour >> 16)};
+        uint8_t* row = pixel_address(canvas, r.x0, r.y0);
+        for (int i = 0; i < width; ++i) std::memcpy(row + 3 * i, rgb, 3);
+        for (int y = r.y0 + 1; y < r.y1; ++y)
+            std::memcpy(pixel_address(canvas, r.x0, y), row, static_cast<size_t>(width) * 3);
+        return;
+    }
+    // Stored rows run bottom first: the rectangle's lowest row is its first in memory.
+    const Screen& screen = screen_state();
+    if (!gl_read_frame_rgb_rows(screen.bufferX + r.x0, screen.bufferY + canvas.height - r.y1, width,
+                                r.y1 - r.y0, pixel_address(canvas, r.x0, r.y1 - 1), canvas.width)) {
+        // Never leave memory undefined: a failed read shows black.
+        for (int y = r.y0; y < r.y1; ++y)
+            std::memset(pixel_address(canvas, r.x0, y), 0, static_cast<size_t>(width) * 3);
+    }
+}
+
+// Makes the canvas hold the target's pixels at least over r (clipped already). overwritten:
+// every pixel of r is about to be replaced whatever it holds, so where nothing was copied yet
+// there is nothing to copy.
+void make_valid(Canvas& canvas, const CanvasRect& r, bool overwritten = false) {
+    if (!canvas.readOnDemand || is_empty(r) || holds(canvas.valid, r)) return;
+    const CanvasRect v = canvas.valid;
+    const CanvasRect n = joined(v, r);
+    if (is_empty(v)) {
+        if (!overwritten) copy_in(canvas, n);
+    } else {
+        // The new part around the old one: the bands above and below, the sides between.
+        copy_in(canvas, {n.x0, n.y0, n.x1, v.y0});
+        copy_in(canvas, {n.x0, v.y1, n.x1, n.y1});
+        copy_in(canvas, {n.x0, v.y0, v.x0, v.y1});
+        copy_in(canvas, {v.x1, v.y0, n.x1, v.y1});
+    }
+    canvas.valid = n;
+}
+
+void touch(Canvas& canvas, const CanvasRect& r, bool overwritten = false) {
+    if (!canvas.readOnDemand || is_empty(r)) return;
+    make_valid(canvas, r, overwritten);
+    for (int band = r.y0 / CANVAS_BAND_ROWS; band <= (r.y1 - 1) / CANVAS_BAND_ROWS; ++band) {
+        const int top = band * CANVAS_BAND_ROWS;
+        CanvasRect& t = canvas.touched[static_cast<size_t>(band)];
+        t = joined(t, {r.x0, std::max(r.y0, top), r.x1, std::min(r.y1, top + CANVAS_BAND_ROWS)});
+    }
+}
 
 AppliedColour apply(uint32_t color, bool premultiplied) {
     AppliedColour c;
@@ -97,7 +167,9 @@ void row_run(Canvas& canvas, int x1, int x2, int y) {
     if (y < 0 || y >= canvas.height) return;
     x1 = std::max(x1, 0);
     x2 = std::min(x2, canvas.width - 1);
-    if (x1 <= x2) run(canvas, x1, y, x2 - x1 + 1, canvas.bytesPerPixel);
+    if (x1 > x2) return;
+    touch(canvas, {x1, y, x2 + 1, y + 1});
+    run(canvas, x1, y, x2 - x1 + 1, canvas.bytesPerPixel);
 }
 
 void column_run(Canvas& canvas, int x, int y1, int y2) {
@@ -105,6 +177,7 @@ void column_run(Canvas& canvas, int x, int y1, int y2) {
     y1 = std::max(y1, 0);
     y2 = std::min(y2, canvas.height - 1);
     if (y1 > y2) return;
+    touch(canvas, {x, y1, x + 1, y2 + 1});
     // Canvas rows run downward; stored rows run upward on a bottom-up canvas.
     const int step = canvas.bottomUp ? -canvas.pitch : canvas.pitch;
     run(canvas, x, y1, y2 - y1 + 1, step);
@@ -140,8 +213,59 @@ bool clip_axis(int& a1, int& b1, int& a2, int& b2, int limit) {
     return true;
 }
 
-// Rows arrive from the screen bottom row first, tightly packed.
+// Writes one rectangle back through the screen's write-back texture: the canvas's R, G, B
+// rows become the B, G, R, A texels the driver keeps, so it copies them as they are.
+void write_back(Canvas& canvas, uint32_t texture, const CanvasRect& t) {
+    const int width = t.x1 - t.x0, height = t.y1 - t.y0;
+    // The texels go through one buffer, kept for the next write-back.
+    static std::unique_ptr<uint8_t[]> bgra;
+    static size_t bgraBytes = 0;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (bytes > bgraBytes) {
+        bgra.reset(new (std::nothrow) uint8_t[bytes]);
+        bgraBytes = bgra ? bytes : 0;
+    }
+    if (!bgra) return;
+    uint8_t* out = bgra.get();
+    // Bottom row first, as GL counts rows.
+    for (int y = t.y1 - 1; y >= t.y0; --y) {
+        const uint8_t* in = pixel_address(canvas, t.x0, y);
+        for (int x = 0; x < width; ++x, in += 3, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = 255;
+        }
+    }
+    const int bottom = canvas.height - t.y1;
+    if (!gl_update_texture_bgra(texture, t.x0, bottom, width, height, bgra.get(), width)) return;
+    const float x0 = static_cast<float>(t.x0), x1 = static_cast<float>(t.x1);
+    const float y0 = static_cast<float>(bottom), y1 = static_cast<float>(bottom + height);
+    const float quad[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    gl_draw_quad(texture, quad, quad, 1.0f, false);
+    note_screen_drawn();
+}
+
+// Writes back what each band drew on (only that was copied in, so only that is known), bands
+// that run on into each other with the same columns as one rectangle.
 void commit_screen(Canvas& canvas, bool keep) {
+    const uint32_t texture = keep && screen_is_open() ? screen_write_back_texture() : 0;
+    CanvasRect pending{0, 0, 0, 0};
+    for (size_t band = 0; texture != 0 && band <= canvas.touched.size(); ++band) {
+        const CanvasRect t = band < canvas.touched.size() ? canvas.touched[band] : pending;
+        if (!is_empty(pending) && !is_empty(t) && t.x0 == pending.x0 && t.x1 == pending.x1 &&
+            t.y0 == pending.y1) {
+            pending.y1 = t.y1;
+            continue;
+        }
+        if (!is_empty(pending)) write_back(canvas, texture, pending);
+        pending = t;
+    }
+    canvas.pixels.reset();
+}
+
+// Rows arrive from the screen bottom row first, tightly packed.
+void commit_full_screen(Canvas& canvas, bool keep) {
     if (keep && screen_is_open()) {
         const uint32_t texture = gl_new_texture();
         if (texture != 0) {
@@ -152,6 +276,7 @@ void commit_screen(Canvas& canvas, bool keep) {
                                   GlPixels{3, 1}, true))
                 gl_draw_quad(texture, quad, quad, 1.0f, false);
             gl_delete_texture(texture);
+            note_screen_drawn();
         }
     }
     canvas.pixels.reset();
@@ -195,6 +320,7 @@ Canvas* make_canvas(int width, int height, int pitch, int format, CommitFn commi
     canvas->backApplied = ~canvas->backRequested;
     canvas->frontRequested = 0;
     canvas->mode = 0;
+    canvas->valid = {0, 0, width, height};
     reapply_colours(*canvas);
     return canvas;
 }
@@ -234,12 +360,43 @@ void apply_back_colour(Canvas& canvas) {
     canvas.back = apply(canvas.backRequested, canvas.blendPremultiplied);
 }
 
+void touch_canvas(Canvas& canvas, int x, int y, int width, int height) {
+    touch(canvas, {x, y, x + width, y + height});
+}
+
+void use_full_screen_round_trip(bool on) {
+    fullRoundTrip = on;
+}
+
 Canvas* screen_canvas() {
+    if (fullRoundTrip) return full_screen_canvas();
     if (!screen_is_open()) return nullptr;
     const int width = screen_width(), height = screen_height();
     if (width <= 0 || height <= 0) return nullptr;
     Canvas* canvas =
         make_canvas(width, height, width * 3, CANVAS_RGB | CANVAS_BOTTOM_UP, commit_screen, false);
+    if (canvas == nullptr) return nullptr;
+    canvas->readOnDemand = true;
+    canvas->valid = {0, 0, 0, 0};
+    try {
+        canvas->touched.assign(
+            static_cast<size_t>((height + CANVAS_BAND_ROWS - 1) / CANVAS_BAND_ROWS),
+            CanvasRect{0, 0, 0, 0});
+    } catch (const std::bad_alloc&) {
+        delete canvas;
+        return nullptr;
+    }
+    canvas->fillOnly = screen_holds_only_clear_colour(&canvas->fillColour);
+    make_current(canvas);
+    return canvas;
+}
+
+Canvas* full_screen_canvas() {
+    if (!screen_is_open()) return nullptr;
+    const int width = screen_width(), height = screen_height();
+    if (width <= 0 || height <= 0) return nullptr;
+    Canvas* canvas = make_canvas(width, height, width * 3, CANVAS_RGB | CANVAS_BOTTOM_UP,
+                                 commit_full_screen, false);
     if (canvas == nullptr) return nullptr;
     const Screen& screen = screen_state();
     if (!gl_read_frame(screen.bufferX, screen.bufferY, width, height, canvas->pixels.get(),
@@ -332,6 +489,13 @@ void fill_box(int x, int y, int width, int height, uint32_t color) {
         }
         return;
     }
+    // Overwriting a box needs nothing of what was under it.
+    const bool overwrites =
+        (c.mode & (DRAW_ALPHA_ONLY | DRAW_XOR | DRAW_BLEND | DRAW_BLEND_2)) == 0;
+    touch(c,
+          {std::max(x1, 0), std::max(y1, 0), std::min(x2, c.width - 1) + 1,
+           std::min(y2, c.height - 1) + 1},
+          overwrites);
     for (int row = std::max(y1, 0); row <= std::min(y2, c.height - 1); ++row)
         row_run(c, x1, x2, row);
 }
@@ -351,6 +515,7 @@ void draw_line(int x1, int y1, int x2, int y2, uint32_t color) {
     if (!clip_axis(x1, y1, x2, y2, c.width - 1)) return;
     if (!clip_axis(y1, x1, y2, x2, c.height - 1)) return;
 
+    touch(c, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1});
     const int dx = x2 - x1, dy = y2 - y1;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     // Start at the end with the smaller major coordinate.
@@ -380,6 +545,7 @@ void set_pixel(int x, int y, uint32_t color) {
     if (current == nullptr) return;
     Canvas& c = *current;
     if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
+    touch(c, {x, y, x + 1, y + 1});
     put(c, pixel_address(c, x, y), apply(color, c.blendPremultiplied));
 }
 
@@ -387,6 +553,7 @@ uint32_t get_pixel(int x, int y) {
     if (current == nullptr) return 0;
     Canvas& c = *current;
     if (x < 0 || y < 0 || x >= c.width || y >= c.height) return 0;
+    make_valid(c, {x, y, x + 1, y + 1});
     const uint8_t* p = pixel_address(c, x, y);
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16;
@@ -399,7 +566,10 @@ void set_draw_mode(int mode) {
 }
 
 uint8_t* canvas_pixels() {
-    return current != nullptr ? current->pixels.get() : nullptr;
+    if (current == nullptr) return nullptr;
+    // Whoever takes the whole buffer may read and write any of it.
+    touch(*current, {0, 0, current->width, current->height});
+    return current->pixels.get();
 }
 int canvas_pitch() {
     return current != nullptr ? current->pitch : 0;

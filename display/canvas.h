@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "display/registry.h"
 
@@ -34,6 +35,12 @@ struct AppliedColour {
 
 using CommitFn = void (*)(Canvas& canvas, bool keep);
 
+// A rectangle of canvas pixels, x0 <= x < x1 and y0 <= y < y1 (top-left origin); empty when
+// x0 >= x1 or y0 >= y1.
+struct CanvasRect {
+    int x0, y0, x1, y1;
+};
+
 struct Canvas {
     std::unique_ptr<uint8_t[]> pixels;  // pitch x height bytes
     int pitch;
@@ -52,17 +59,40 @@ struct Canvas {
     CommitFn commit;
     ObjectId sourceSprite;
     TextState* text;
+    // Screen canvases copy the screen only where drawing reaches, when it first does, and write
+    // back only what was drawn on. valid: the part copied so far; touched: for each band of
+    // CANVAS_BAND_ROWS rows from the top, the rectangle around what was drawn on in it.
+    // When the screen held only its clear colour, the copy is filled with it instead of read.
+    bool readOnDemand;
+    bool fillOnly;
+    uint32_t fillColour;
+    CanvasRect valid;
+    std::vector<CanvasRect> touched;
 };
+
+inline constexpr int CANVAS_BAND_ROWS = 16;
 
 // Prepares the empty current-canvas slot.
 void init_drawing();
 
 // Targets: each copies the pixels, makes the new canvas current and returns it, or null.
+//
+// The screen canvas copies each part of the screen when drawing first reaches it (and not at
+// all where a box overwrites it, nor where the screen holds only its clear colour, which it
+// fills in), and writes back only the bands it drew on, through one texture kept by the screen.
+// The pixels it leaves on the screen are exactly those of reading and writing the whole
+// screen. Nothing else may draw on the screen while a screen canvas is current.
 Canvas* screen_canvas();
 Canvas* sprite_canvas(ObjectId sprite);
 // A zero-filled canvas in plain memory (CANVAS_RGB, plus CANVAS_BOTTOM_UP when asked), written
 // back nowhere: for drawing that needs no target.
 Canvas* memory_canvas(int width, int height, int format);
+
+// The screen canvas of the plain round trip: it reads back the whole screen when made and
+// writes all of it back through a texture of its own. The canvas above gives the same pixels
+// for less; this one stays for comparing the two. While on, screen_canvas makes this one.
+Canvas* full_screen_canvas();
+void use_full_screen_round_trip(bool on);
 
 // Non-zero when drawing can start on the canvas (made current by its target). On 0 the canvas
 // is gone and no canvas is current.
@@ -81,6 +111,10 @@ void set_draw_mode(int mode);
 uint8_t* canvas_pixels();
 int canvas_pitch();
 int canvas_format();
+
+// For drawing code that writes through pixel_address: the rectangle (clipped to the canvas by
+// the caller) is about to be drawn on, so its pixels must hold the target's.
+void touch_canvas(Canvas& canvas, int x, int y, int width, int height);
 
 // For the text module: make the front colour current, and write one pixel's bytes.
 void apply_front_colour(Canvas& canvas, uint32_t color);

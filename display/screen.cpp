@@ -5,6 +5,7 @@
 
 #include "display/sprite.h"
 #include "platform/gl_context.h"
+#include "platform/gl_draw.h"
 #include "platform/video.h"
 #include "windows/windows.h"
 
@@ -24,6 +25,11 @@ Placement placement{};
 // The drawable size the drawing is set up for; 0 x 0 before the first look.
 int drawableWidth = 0, drawableHeight = 0;
 
+// Nothing has been drawn since the last clear, to this colour.
+bool onlyClearColour = false;
+uint32_t clearColour = 0;
+uint32_t writeBackTexture = 0;
+
 // The largest side a screen may have: the sprite records keep sizes in 16 bits.
 constexpr int MAX_SIDE = 32767;
 
@@ -33,6 +39,7 @@ constexpr int MAX_SIDE = 32767;
 // scaled presentation is needed and impossible.
 bool fit_to_drawable(bool mustFit) {
     int dw = 0, dh = 0;
+    onlyClearColour = false;  // whatever comes, the view is set up again
     // A minimised window may report nothing: keep what there is.
     if (!gl_drawable_size(&dw, &dh) || dw <= 0 || dh <= 0) return !mustFit;
     if (dw == drawableWidth && dh == drawableHeight) return true;
@@ -152,12 +159,15 @@ int open_full_screen(int width, int height, int depth, const std::string& title)
 
 void clear_screen(int32_t colour) {
     if (!screen.open) return;
+    onlyClearColour = true;
+    clearColour = static_cast<uint32_t>(colour) & 0xFFFFFF;
     clear_gl_colour(float(colour & 255) / 255.0f, float((colour >> 8) & 255) / 255.0f,
                     float((colour >> 16) & 255) / 255.0f, 0.0f);
 }
 
 int flip_screen() {
     if (!screen.open) return 1;
+    onlyClearColour = false;  // a presented back buffer holds nothing defined
     if (screen.scaled)
         present_gl_offscreen(screen.shownX, screen.shownY, screen.shownWidth, screen.shownHeight);
     else
@@ -171,10 +181,37 @@ int flip_screen() {
     return 1;
 }
 
+bool screen_holds_only_clear_colour(uint32_t* colour) {
+    if (!screen.open || !onlyClearColour) return false;
+    *colour = clearColour;
+    return true;
+}
+
+void note_screen_drawn() {
+    onlyClearColour = false;
+}
+
+uint32_t screen_write_back_texture() {
+    if (!screen.open) return 0;
+    if (writeBackTexture == 0) {
+        const uint32_t texture = gl_new_texture();
+        if (texture == 0) return 0;
+        if (!gl_allocate_texture_bgra(texture, screen.width, screen.height)) {
+            gl_delete_texture(texture);
+            return 0;
+        }
+        writeBackTexture = texture;
+    }
+    return writeBackTexture;
+}
+
 void close_screen() {
     if (!screen.open) return;
     // Sprite textures belong to the context: free them while it is still current.
     release_all_sprites();
+    gl_delete_texture(writeBackTexture);
+    writeBackTexture = 0;
+    onlyClearColour = false;
     destroy_gl_context();
     if (fullScreenWindow) {
         destroy_host_window(fullScreenWindow);

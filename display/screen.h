@@ -62,6 +62,16 @@ void clear_screen(int32_t colour);
 // events. Then follows the window's drawable: a new size is taken for the next frame. Returns 1.
 int flip_screen();
 
+// Whether the screen holds nothing but the colour of the last clear (0xBBGGRR into *colour):
+// nothing was drawn on it since. A canvas then fills its copy instead of reading it back.
+// Whatever draws into the frame calls note_screen_drawn.
+bool screen_holds_only_clear_colour(uint32_t* colour);
+void note_screen_drawn();
+
+// One texture of the screen's size for writing pixels back onto the frame (BGRA texels, see
+// gl_draw.h), made on first use and kept until the screen closes; 0 when none can be made.
+uint32_t screen_write_back_texture();
+
 // Gives the display back (full screen), destroys the context and releases every sprite.
 // Nothing when no screen is open.
 void close_screen();

@@ -145,6 +145,7 @@ void blend_bitmap(Canvas& canvas, const TextState& state, int x, int y, int widt
     if (width <= 0 || rows <= 0) return;
     const int mode = canvas.mode;
     if ((mode & DRAW_ALPHA_ONLY) != 0 && canvas.bytesPerPixel == 3) return;
+    touch_canvas(canvas, x, y, width, rows);
     const bool painted = (mode & DRAW_TEXT_OVER) == 0;
     const uint32_t f = canvas.frontRequested;
     const int front[3] = {static_cast<int>(f & 0xFF), static_cast<int>((f >> 8) & 0xFF),

@@ -73,6 +73,40 @@ bool gl_read_frame(int x, int y, int width, int height, uint8_t* out, GlPixels l
     return gl_ok();
 }
 
+bool gl_allocate_texture_bgra(uint32_t texture, int width, int height) {
+    gl_clear_errors();
+    glBindTexture(TARGET, texture);
+    glTexParameteri(TARGET, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(TARGET, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(TARGET, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 nullptr);
+    return gl_ok();
+}
+
+bool gl_update_texture_bgra(uint32_t texture, int x, int y, int width, int height,
+                            const uint8_t* bgra, int rowPixels) {
+    gl_clear_errors();
+    glBindTexture(TARGET, texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
+    glTexSubImage2D(TARGET, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return gl_ok();
+}
+
+bool gl_read_frame_rgb_rows(int x, int y, int width, int height, uint8_t* out, int rowPixels) {
+    gl_clear_errors();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, out);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return gl_ok();
+}
+
+void gl_finish() {
+    glFinish();
+}
+
 void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8], float alpha,
                   bool blend) {
     glBindTexture(TARGET, texture);

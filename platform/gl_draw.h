@@ -37,6 +37,23 @@ bool gl_read_texture(uint32_t texture, uint8_t* out, GlPixels layout);
 // buffer), rows bottom first. Returns false on a GL error.
 bool gl_read_frame(int x, int y, int width, int height, uint8_t* out, GlPixels layout);
 
+// Rows of 8-bit B, G, R, A texels: the order GL drivers keep their textures and frames in,
+// which they take and give without converting each pixel.
+//
+// Makes the texture's image width x height such texels (contents undefined), nearest filtered.
+bool gl_allocate_texture_bgra(uint32_t texture, int width, int height);
+// Replaces the rectangle at (x, y) of the texture with pixels whose rows (bottom first) lie
+// rowPixels pixels apart in memory. Returns false on a GL error.
+bool gl_update_texture_bgra(uint32_t texture, int x, int y, int width, int height,
+                            const uint8_t* bgra, int rowPixels);
+
+// Reads the rectangle at (x, y) of the current read buffer as R, G, B bytes into rows that lie
+// rowPixels pixels apart in memory, bottom row first, out pointing at its first pixel.
+bool gl_read_frame_rgb_rows(int x, int y, int width, int height, uint8_t* out, int rowPixels);
+
+// Waits until the GL has done everything asked of it (for measuring).
+void gl_finish();
+
 // A quad of the texture: corners in context pixels (x, y pairs) and texel coordinates, in the
 // order lower-left, lower-right, upper-right, upper-left, drawn at depth 0 with the colour
 // (1, 1, 1, alpha). blend: source-alpha over one-minus-source-alpha, else blending off.

@@ -46,11 +46,7 @@ void update_frame(const FrameInput& input) {
     if (game.gameOver == 0) update_distance();
 }
 
-bool draw_world_picture() {
-    // Sky.
-    clear_screen(sky_colour());
-
-    // Flat drawing pass: backdrop and ground strip, texts, the string.
+void draw_flat_pass() {
     if (begin_drawing(screen_canvas())) {
         draw_backdrop();
         draw_score_text();
@@ -58,12 +54,26 @@ bool draw_world_picture() {
         draw_world_flat();
         end_drawing();
     }
+}
+
+bool draw_world_picture() {
+    // Sky.
+    clear_screen(sky_colour());
+
+    // Flat drawing pass: backdrop and ground strip, texts, the string.
+    draw_flat_pass();
 
     // Transformed-sprite pass, over the flat one: balloon, held weapon, objects, shots.
     if (!begin_transformed_pass()) return false;
     draw_world_sprites();
     end_transformed_pass();
     return true;
+}
+
+void draw_frame() {
+    // Sky, flat pass, transformed-sprite pass; then the centre message, which waits for a
+    // frame whose sprite pass could start.
+    if (draw_world_picture()) draw_message();
 }
 
 void run_frame() {
@@ -78,9 +88,8 @@ void run_frame() {
     // The world's steps and what follows from them.
     update_frame(input);
 
-    // Sky, flat pass, transformed-sprite pass; then the centre message, which waits
-    // for a frame whose sprite pass could start.
-    if (draw_world_picture()) draw_message();
+    // The picture: sky, flat pass, transformed-sprite pass and centre message.
+    draw_frame();
 
     // Present; F12 saves what was just shown.
     flip_screen();

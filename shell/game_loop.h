@@ -21,5 +21,9 @@ void pump_window_events();
 // Steps 13 to 15 of a frame: clears the sky, runs the flat pass and the transformed-sprite
 // pass. Returns whether the sprite pass could start (the centre message waits for one that did).
 bool draw_world_picture();
+// The flat pass alone, on the screen canvas: backdrop and ground strip, texts, the string.
+void draw_flat_pass();
+// The frame's whole picture, not yet presented: draw_world_picture, then the centre message.
+void draw_frame();
 // The sky colour of this frame: white during the intro, else the tints dimmed within the beat.
 int sky_colour();

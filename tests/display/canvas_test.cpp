@@ -262,6 +262,97 @@ TEST_F(ScreenCanvas, TextReachesTheFrameInsideItsBoxOnly) {
     EXPECT_GT(lit, 20);
 }
 
+// Each way of drawing on the screen canvas, over a frame of many colours (so that whatever
+// the canvas copies in matters), gives the frame of the plain round trip, which copies in and
+// writes back the whole screen. Then the same on a frame that holds only its clear colour,
+// which the canvas fills in without reading.
+TEST_F(ScreenCanvas, EveryWayOfDrawingGivesTheFrameOfTheFullRoundTrip) {
+    init_fonts();
+    const int font = load_font(0, "Arial", 14);
+    ASSERT_NE(font, 0);
+    const auto pattern = gltest::make_bmp(64, 48, [](int x, int y) {
+        return static_cast<uint32_t>(x * 4 | (y * 5) << 8 | ((x + y) * 2) << 16);
+    });
+    ASSERT_NE(load_sprite_from_memory(1, pattern.data(), SPRITE_TRANSFORMABLE, pattern.size()), 0);
+    const int background = create_transformed_sprite(NEW_OBJECT, 1);
+    ASSERT_NE(background, 0);
+    zoom_transformed_sprite(background, 640, 480);
+
+    struct Case {
+        const char* name;
+        void (*draw)();
+    };
+    const Case cases[] = {
+        {"boxes",
+         [] {
+             fill_box(-5, 400, 100, 200, 0x00FF00);
+             fill_box(300, 10, 7, 3, 0xFF);
+         }},
+        {"outline",
+         [] {
+             set_draw_mode(DRAW_OUTLINE);
+             fill_box(50, 50, 200, 120, 0xFFFFFF);
+         }},
+        {"xor",
+         [] {
+             set_draw_mode(DRAW_XOR);
+             fill_box(20, 30, 300, 40, 0x808080);
+         }},
+        {"blend",
+         [] {
+             set_draw_mode(DRAW_BLEND);
+             fill_box(100, 200, 250, 90, 0x80FF0000);
+         }},
+        {"lines",
+         [] {
+             draw_line(-20, 5, 700, 470, 0xFFFF);
+             draw_line(600, 0, 600, 479, 0);
+             draw_line(0, 300, 639, 300, 0xFF00FF);
+         }},
+        {"pixels",
+         [] {
+             for (int i = 0; i < 50; ++i)
+                 set_pixel(i * 12, 479 - i * 9, get_pixel(i, i) ^ 0xFFFFFF);
+         }},
+        {"text over the frame",
+         [] {
+             set_draw_mode(DRAW_TEXT_OVER);
+             draw_text(400, 17, "Survived 12.5 ABU", 0xFFFFFF);
+             draw_text(-30, 470, "cut at both edges", 0);
+         }},
+        {"text on its box", [] { draw_text(200, 240, "Record: 9.9 ABU", 0x00FFFF); }},
+        {"the whole buffer",
+         [] {
+             uint8_t* p = canvas_pixels();
+             for (int i = 0; i < 640 * 3 * 20; i += 7) p[i] = static_cast<uint8_t>(i);
+         }},
+        {"nothing", [] {}},
+    };
+    for (const bool plainSky : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<uint8_t> frames[2];
+            for (const bool full : {true, false}) {
+                clear_screen(0x405060);
+                if (!plainSky) {
+                    begin_transformed_pass();
+                    display_transformed_sprite(background, 0, 0);
+                    end_transformed_pass();
+                }
+                use_full_screen_round_trip(full);
+                ASSERT_EQ(begin_drawing(screen_canvas()), 1);
+                set_canvas_font(font);
+                c.draw();
+                end_drawing();
+                use_full_screen_round_trip(false);
+                std::vector<uint8_t>& rgb = frames[full ? 0 : 1];
+                rgb.resize(640 * 480 * 3);
+                ASSERT_TRUE(gl_read_frame(0, 0, 640, 480, rgb.data(), GlPixels{3, 1}));
+            }
+            EXPECT_TRUE(frames[0] == frames[1]) << c.name << (plainSky ? " on plain sky" : "");
+        }
+    }
+}
+
 TEST_F(ScreenCanvas, DrawingOnASpriteRemovesItsTransparencyUntilReKeyed) {
     // picture.png has black pixels at (4, 0) and (0, 2), keyed away at load.
     ASSERT_NE(load_sprite(1, gltest::fixture_path("picture.png").c_str(), 4), 0);

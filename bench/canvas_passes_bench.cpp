@@ -1,0 +1,158 @@
+// The canvas passes of a frame with a centre message, drawn by the game's own pass functions on
+// a real screen (needs DISPLAY: an X server with GLX, e.g. Xvfb with Mesa's software GL),
+// beside the plain round trip they are held to, all in one run:
+// - BM_BareRoundTrip: one bare 640 x 480 read-back, upload and quad of a cleared screen;
+// - BM_PassesWithMessage: the flat pass and the message pass of a frame in play;
+// - BM_PassesWithMessageFullRoundTrip: the same passes, each reading and writing the whole
+//   screen (what they cost before they read and wrote only what they touch);
+// - BM_MessagePass: the message pass alone, on the frame left by the one before.
+// GL's rasteriser threads do part of the work, so the CPU figures are the whole process's, and
+// every iteration waits until the GL has finished.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "display/canvas.h"
+#include "display/image_codec.h"
+#include "display/screen.h"
+#include "display/sprite.h"
+#include "display/text.h"
+#include "display/transformed_sprite.h"
+#include "platform/gl_draw.h"
+#include "shell/game_data.h"
+#include "shell/game_loop.h"
+#include "shell/level.h"
+#include "shell/messages.h"
+#include "shell/startup.h"
+#include "shell/world_start.h"
+#include "system/random.h"
+#include "windows/windows.h"
+#include "world/balloon_colour.h"
+#include "world/game_state.h"
+
+namespace {
+
+// The build tree's game folder, found from the benchmark program's place.
+std::filesystem::path game_folder() {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (auto dir = self.parent_path(); !error && !dir.empty(); dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "game" / "see")) return dir / "game";
+        if (dir == dir.root_path()) break;
+    }
+    return ".";
+}
+
+// A screen, the world as start-up builds it with its sprites and font, 400 frames into play,
+// the score in its record frame and a whole centre message showing. Once per program.
+bool start_scene() {
+    static int state = 0;
+    if (state != 0) return state == 1;
+    state = -1;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') return false;
+    init_event_queue();
+    init_windows();
+    init_sprites();
+    init_transformed_sprites();
+    init_image_decoding();
+    init_drawing();
+    init_fonts();
+    register_image_codecs();
+    const ObjectId host = open_window(0, 0, 0, 640, 480, "canvas passes", 0);
+    if (host == 0 || open_window_screen(static_cast<uint32_t>(host), 0, 0, 640, 480) != 1)
+        return false;
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(game_folder());
+    clear_game_state();
+    game.dataStream = &game_data_stream();
+    game.screenWidth = 640;
+    game.screenHeight = 480;
+    game.scaleX = game.scaleY = 1;
+    game.balloonColour = -1;
+    set_transparent_color(-1, 0xFF00FF);
+    load_sprite(1, "./see/reddy2.png", SPRITE_TRANSFORMABLE);
+    recolour_balloon(0x30A0F0);
+    load_sprite_list();
+    build_world(sprite_width(0), sprite_height(0));
+    load_hud_font();
+    init_messages();
+    random_seed(42);
+    load_level();
+    game.now = game.runStartTime;
+    std::filesystem::current_path(back);
+    for (int i = 0; i < 400; ++i) {
+        FrameInput input;
+        input.now = game.now + 16;
+        update_frame(input);
+    }
+    show_message("I'll never forget you!");
+    game.messageShown = game.messageLength;
+    game.newRecord = 1;
+    state = 1;
+    return true;
+}
+
+void BM_BareRoundTrip(benchmark::State& state) {
+    if (!start_scene()) {
+        state.SkipWithError("needs an X server with GLX in DISPLAY");
+        return;
+    }
+    use_full_screen_round_trip(true);
+    for (auto _ : state) {
+        clear_screen(sky_colour());
+        if (begin_drawing(screen_canvas())) end_drawing();
+        gl_finish();
+    }
+    use_full_screen_round_trip(false);
+}
+
+void passes(benchmark::State& state, bool fullRoundTrip) {
+    if (!start_scene()) {
+        state.SkipWithError("needs an X server with GLX in DISPLAY");
+        return;
+    }
+    use_full_screen_round_trip(fullRoundTrip);
+    for (auto _ : state) {
+        clear_screen(sky_colour());
+        draw_flat_pass();
+        draw_message();
+        gl_finish();
+    }
+    use_full_screen_round_trip(false);
+}
+
+void BM_PassesWithMessage(benchmark::State& state) {
+    passes(state, false);
+}
+
+void BM_PassesWithMessageFullRoundTrip(benchmark::State& state) {
+    passes(state, true);
+}
+
+void BM_MessagePass(benchmark::State& state) {
+    if (!start_scene()) {
+        state.SkipWithError("needs an X server with GLX in DISPLAY");
+        return;
+    }
+    clear_screen(sky_colour());
+    draw_flat_pass();
+    for (auto _ : state) {
+        draw_message();
+        gl_finish();
+    }
+}
+
+BENCHMARK(BM_BareRoundTrip)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassesWithMessage)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassesWithMessageFullRoundTrip)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MessagePass)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

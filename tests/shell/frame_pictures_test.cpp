@@ -1,0 +1,135 @@
+// The frame's picture drawn by the game's own frame drawing on a real screen (Xvfb, Mesa), in
+// scripted scenes, with the screen canvas that copies and writes back only what its passes
+// reach, against the plain round trip that reads and writes the whole screen: every pixel of
+// every scene must be the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display/canvas.h"
+#include "display/text.h"
+#include "shell/game_data.h"
+#include "shell/game_loop.h"
+#include "shell/game_over.h"
+#include "shell/level.h"
+#include "shell/messages.h"
+#include "shell/startup.h"
+#include "shell/world_start.h"
+#include "system/random.h"
+#include "tests/display/gl_screen.h"
+#include "world/balloon_colour.h"
+#include "world/game_state.h"
+
+namespace {
+
+class FramePictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gltest::open_test_screen()) << "needs an X server with GLX in DISPLAY";
+        init_drawing();
+        init_fonts();
+        back_ = std::filesystem::current_path();
+        std::filesystem::current_path(SF_GAME_DIR);
+        clear_game_state();
+        game.dataStream = &game_data_stream();
+        game.screenWidth = 640;
+        game.screenHeight = 480;
+        game.scaleX = game.scaleY = 1;
+        game.balloonColour = -1;
+        set_transparent_color(-1, 0xFF00FF);
+        ASSERT_NE(load_sprite(1, "./see/reddy2.png", SPRITE_TRANSFORMABLE), 0);
+        recolour_balloon(0x30A0F0);
+        load_sprite_list();
+        build_world(sprite_width(0), sprite_height(0));
+        load_hud_font();
+        init_messages();
+        random_seed(42);
+        load_level();
+        game.now = game.runStartTime;
+    }
+
+    void TearDown() override {
+        use_full_screen_round_trip(false);
+        release_all_transformed_sprites();
+        release_all_sprites();
+        std::filesystem::current_path(back_);
+    }
+
+    // Frames of the world with no key held, 16 ms apart.
+    static void play(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            FrameInput input;
+            input.now = game.now + 16;
+            update_frame(input);
+        }
+    }
+
+    // The picture of this frame, drawn with the plain round trip or without it. Drawing moves
+    // the typewriter, the score text and far backdrop blocks on; all of that is put back, and
+    // each drawing starts from the same random numbers, so both ways draw the same frame.
+    static std::vector<uint8_t> picture(bool fullRoundTrip) {
+        const int hudTextY = game.hudTextY, messageShown = game.messageShown;
+        const auto items = game.backdropBlocks.items();
+        const std::vector<BackdropBlock> blocks(items.begin(), items.end());
+        use_full_screen_round_trip(fullRoundTrip);
+        random_seed(7);
+        draw_frame();
+        use_full_screen_round_trip(false);
+        std::vector<uint8_t> rgb(640 * 480 * 3);
+        const Screen& s = screen_state();
+        EXPECT_TRUE(gl_read_frame(s.bufferX, s.bufferY, 640, 480, rgb.data(), GlPixels{3, 1}));
+        game.hudTextY = hudTextY;
+        game.messageShown = messageShown;
+        std::copy(blocks.begin(), blocks.end(), game.backdropBlocks.items().begin());
+        return rgb;
+    }
+
+    // Both ways give the same picture; a picture of one colour would prove nothing.
+    static void expect_same_pictures(const char* scene) {
+        const std::vector<uint8_t> full = picture(true);
+        const std::vector<uint8_t> partial = picture(false);
+        int differing = 0;
+        for (size_t i = 0; i < full.size(); i += 3)
+            differing += full[i] != partial[i] || full[i + 1] != partial[i + 1] ||
+                         full[i + 2] != partial[i + 2];
+        EXPECT_EQ(differing, 0) << scene;
+        std::vector<uint32_t> colours;
+        for (size_t i = 0; i < full.size(); i += 3)
+            colours.push_back(full[i] | full[i + 1] << 8 | full[i + 2] << 16);
+        std::sort(colours.begin(), colours.end());
+        const auto distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+        EXPECT_GT(distinct, 20) << scene << ": hardly anything drawn";
+    }
+
+    std::filesystem::path back_;
+};
+
+TEST_F(FramePictures, EveryScenePaintsThePixelsOfTheFullRoundTrip) {
+    // The intro: a white sky, logo, stander, version text.
+    play(30);
+    ASSERT_EQ(game.intro, 1);
+    expect_same_pictures("intro");
+
+    // Play with the centre message in its box and the score in its frame.
+    play(400);
+    ASSERT_EQ(game.intro, 0);
+    show_message("Keep going!");
+    game.messageShown = 6;
+    game.newRecord = 1;
+    expect_same_pictures("play with a message");
+
+    // The message pass on a frame that is not plain sky: the flat pass drew before it.
+    game.messageShown = game.messageLength;
+    expect_same_pictures("play with the whole message");
+
+    // Game over with its prompt.
+    enter_game_over();
+    play(120);
+    ASSERT_EQ(game.gameOver, 1);
+    expect_same_pictures("game over");
+}
+
+}  // namespace
