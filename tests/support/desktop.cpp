@@ -160,6 +160,11 @@ Desktop Desktop::from_environment() {
     return Desktop(name ? name : "");
 }
 
+unsigned long Desktop::root() const {
+    Connection x(display_);
+    return x.ok() ? x.root() : 0;
+}
+
 bool Desktop::reachable() const {
     return Connection(display_).ok();
 }
@@ -326,8 +331,9 @@ bool Desktop::focus(unsigned long id) const {
             if (!x.ok()) return false;
             auto reply = own(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
             // The window, or a window inside it, has the focus.
-            for (xcb_window_t w = reply ? reply->focus : 0; w != 0 && w != x.root();) {
+            for (xcb_window_t w = reply ? reply->focus : 0; w != 0;) {
                 if (w == id) return true;
+                if (w == x.root()) break;
                 xcb_window_t parent = 0;
                 children(x, w, &parent);
                 if (parent == w) break;

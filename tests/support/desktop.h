@@ -44,6 +44,8 @@ public:
     const std::string& display() const { return display_; }
     // True when a connection to the server can be made.
     bool reachable() const;
+    // The root window's id (0 when unreachable).
+    unsigned long root() const;
 
     // The screen's size in pixels (its current mode); {0, 0} when unreachable.
     struct Size {
@@ -80,7 +82,7 @@ public:
 
     // Input. Key names are X key names as xdotool takes them ("Escape", "shift+f", "F12").
     // Each returns true when the server took the input; none waits for the program to react.
-    // Gives the window the keyboard focus and waits until it has it.
+    // Gives the window (the root: no window) the keyboard focus and waits until it has it.
     bool focus(unsigned long id) const;
     // Presses and lets go of each key in turn (names separated by spaces), focused on the
     // window first.
