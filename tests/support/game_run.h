@@ -5,9 +5,10 @@
 //
 // A GameRun starts at most one child at a time; instances that the game starts itself (Shift+F
 // starts a new one and ends) are not our children, but they inherit a mark in the environment
-// (SF_GAME_RUN, the game folder's path) and are found by it. When the GameRun goes, every
-// process with its mark that still runs is killed and the folder is removed. Every wait is bounded
-// and returns at once when the game has ended, so a test that waits for a window of a game that
+// (SF_GAME_RUN, the game folder's path) and are found by it; those of another user (run_as)
+// only when the test runs as root, as the tests do. When the GameRun goes, every process with
+// its mark that still runs is killed and the folder is removed. Every wait is bounded and
+// returns at once when the game has ended, so a test that waits for a window of a game that
 // crashed fails at once, never by a timeout.
 #pragma once
 
@@ -90,8 +91,9 @@ public:
     unsigned long wait_window(double seconds = 20);
     unsigned long wait_window_of(pid_t pid, double seconds = 20);
     // Waits until the window shows frames: the black frame of the loading time has gone from
-    // its top right corner (keys pressed while loading are never seen held). False when the
-    // game ended or nothing showed in time.
+    // its top right corner, pixel (600, 20) (keys pressed while loading are never seen held).
+    // False when the game ended, the window is narrower than 601 pixels or nothing showed in
+    // time.
     bool wait_frames(unsigned long window, double seconds = 20);
     // Captures the window until one frame satisfies `done`, every `interval` seconds; returns
     // the last capture (check it with `done` again). Stops at once when the game has ended.
