@@ -179,10 +179,8 @@ TEST(GameBinary, AResizedWindowShowsThePictureScaledToFit) {
     ASSERT_TRUE(server.start());
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
-    ASSERT_TRUE(game.start());
-    const unsigned long window = game.wait_window();
+    const unsigned long window = game.start_playing();
     ASSERT_NE(window, 0u) << game.error_output();
-    ASSERT_TRUE(game.wait_frames(window));
     // The window says it can be resized: no maximum size.
     EXPECT_EQ(server.desktop().size_hints(window).maxWidth, 0);
     const std::string id = std::to_string(window);
@@ -265,10 +263,8 @@ TEST(GameBinary, APlayerOfAReadOnlyGameFolderKeepsTheirFilesInTheirOwnFolder) {
     game.run_as(65534, 65534);
     game.env().unset("XDG_DATA_HOME").set("HOME", home);
 
-    ASSERT_TRUE(game.start({"-c", "FF8000"}));
-    unsigned long window = game.wait_window();
+    unsigned long window = game.start_playing({"-c", "FF8000"});
     ASSERT_NE(window, 0u) << game.error_output();
-    ASSERT_TRUE(game.wait_frames(window)) << game.error_output();
     ASSERT_TRUE(server.desktop().press(window, "F12", PRESS_SECONDS));
     ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
     EXPECT_EQ(game.wait_exit(), 0);
@@ -289,10 +285,8 @@ TEST(GameBinary, APlayerOfAReadOnlyGameFolderKeepsTheirFilesInTheirOwnFolder) {
     const std::string lockedHome = home + "/locked";
     ASSERT_TRUE(fs::create_directory(lockedHome));
     game.env().set("HOME", lockedHome);
-    ASSERT_TRUE(game.start({"-c", "FF8000"}));
-    window = game.wait_window();
+    window = game.start_playing({"-c", "FF8000"});
     ASSERT_NE(window, 0u) << game.error_output();
-    ASSERT_TRUE(game.wait_frames(window)) << game.error_output();
     ASSERT_TRUE(server.desktop().press(window, "F12", PRESS_SECONDS));
     ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
     EXPECT_EQ(game.wait_exit(), 0);

@@ -342,10 +342,8 @@ constexpr harness::Rgb PINK{255, 0, 128}, BLUE{0, 0, 255};
 TEST_F(GameKeys, ThePickerRecoloursTheBalloonAndTheColourIsStored) {
     // A pink balloon (FF0080 in the file), a colour nothing else in the view has.
     harness::write_file(game().settings(), "0.0 ABU\n" + check_line("0.0") + "\nFF0080\n");
-    ASSERT_TRUE(game().start());
-    const unsigned long window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    const unsigned long window = game().start_playing();
+    ASSERT_NE(window, 0u) << game().error_output();
     EXPECT_GT(balloon_pixels(window, PINK), 100);
     EXPECT_EQ(balloon_pixels(window, BLUE), 0);
 
@@ -380,10 +378,8 @@ TEST_F(GameKeys, ThePickerRecoloursTheBalloonAndTheColourIsStored) {
 TEST_F(GameKeys, ThePickerStartsAtTheDefaultRedAndTheGameHasTheKeyboardAfterIt) {
     const std::string stored = "0.0 ABU\n" + check_line("0.0") + "\n";
     harness::write_file(game().settings(), stored);
-    ASSERT_TRUE(game().start());
-    const unsigned long window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    const unsigned long window = game().start_playing();
+    ASSERT_NE(window, 0u) << game().error_output();
     EXPECT_GT(balloon_pixels(window, {255, 0, 0}), 100) << "the default balloon is red";
 
     ASSERT_TRUE(desktop().press(window, "c"));
@@ -417,10 +413,8 @@ TEST_F(GameKeys, ThePickerStartsAtTheDefaultRedAndTheGameHasTheKeyboardAfterIt) 
 }
 
 TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
-    ASSERT_TRUE(game().start());
-    const unsigned long window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    const unsigned long window = game().start_playing();
+    ASSERT_NE(window, 0u) << game().error_output();
     const fs::path screens = game().folder() / "screens";
     EXPECT_FALSE(fs::exists(screens));
 

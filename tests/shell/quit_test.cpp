@@ -55,10 +55,8 @@ protected:
 TEST_F(Relaunch, ShiftFSwitchesToFullScreenAndBackKeepingRecordAndColour) {
     // A record far beyond what a run of a test reaches, however slowly the machine plays.
     write_file(game().settings(), settings_text("9999.5", "FF8000"));
-    ASSERT_TRUE(game().start());
-    const unsigned long window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    const unsigned long window = game().start_playing();
+    ASSERT_NE(window, 0u) << game().error_output();
 
     ASSERT_TRUE(game().press_until_instances_change(window, "shift+f"));
     EXPECT_EQ(game().wait_exit(), 0);
@@ -95,10 +93,8 @@ protected:
 };
 
 TEST_F(RelaunchScaled, ShiftFGivesAScaledFullScreenThatPlaysOnAndShiftFGoesBack) {
-    ASSERT_TRUE(game().start());
-    const unsigned long window = game().wait_window();
+    const unsigned long window = game().start_playing();
     ASSERT_NE(window, 0u) << game().error_output();
-    ASSERT_TRUE(game().wait_frames(window));
 
     ASSERT_TRUE(game().press_until_instances_change(window, "shift+f"));
     EXPECT_EQ(game().wait_exit(), 0);
@@ -144,19 +140,15 @@ protected:
 
 TEST_F(Quit, EscapeAndTheCloseBoxBothWriteTheSettings) {
     // A fresh install; "-c" gives a colour, in the internal order blue, green, red.
-    ASSERT_TRUE(game().start({"-c", "00ff00"}));
-    unsigned long window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    unsigned long window = game().start_playing({"-c", "00ff00"});
+    ASSERT_NE(window, 0u) << game().error_output();
     ASSERT_TRUE(desktop().press(window, "Escape"));
     EXPECT_EQ(game().wait_exit(), 0);
     EXPECT_EQ(read_file(game().settings()), settings_text("0.0", "00FF00"));
 
     // "-c" wins over the stored colour, and the close box writes it too.
-    ASSERT_TRUE(game().start({"-c", "0000ff"}));
-    window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    window = game().start_playing({"-c", "0000ff"});
+    ASSERT_NE(window, 0u) << game().error_output();
     ASSERT_TRUE(desktop().close_box(window));
     EXPECT_EQ(game().wait_exit(), 0);
     EXPECT_EQ(read_file(game().settings()), settings_text("0.0", "FF0000"));
@@ -230,10 +222,8 @@ TEST_F(Quit, TerminationSignalsEndTheGameThroughTheQuitPath) {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(number));
         write_file(game().settings(), settings_text("12.5", "FF8000"));
-        ASSERT_TRUE(game().start({"-c", "FF8000"}));
-        const unsigned long window = game().wait_window();
-        ASSERT_NE(window, 0u);
-        ASSERT_TRUE(game().wait_frames(window));
+        const unsigned long window = game().start_playing({"-c", "FF8000"});
+        ASSERT_NE(window, 0u) << game().error_output();
         ASSERT_EQ(kill(game().pid(), number), 0);
         EXPECT_EQ(game().wait_exit(), 0);
         EXPECT_FALSE(desktop().viewable(window));
@@ -248,10 +238,8 @@ TEST_F(Quit, TerminationSignalsEndTheGameThroughTheQuitPath) {
 // through the quit path, with the colour the game had.
 TEST_F(Quit, ATerminationSignalWhileThePickerIsOpenEndsTheGame) {
     write_file(game().settings(), settings_text("12.5", "FF8000"));
-    ASSERT_TRUE(game().start({"-c", "FF8000"}));
-    const unsigned long window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    const unsigned long window = game().start_playing({"-c", "FF8000"});
+    ASSERT_NE(window, 0u) << game().error_output();
     ASSERT_TRUE(desktop().press(window, "c"));
     ASSERT_NE(desktop().wait_named("Choose a colour"), 0u);
     game().signal(SIGTERM);
@@ -266,10 +254,8 @@ TEST_F(Quit, ATerminationSignalWhileThePickerIsOpenEndsTheGame) {
 // it through the quit path.
 TEST_F(Quit, ATerminationSignalWhileTheRunIsHeldEndsTheGame) {
     write_file(game().settings(), settings_text("12.5", "FF8000"));
-    ASSERT_TRUE(game().start({"-c", "FF8000"}));
-    const unsigned long window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    const unsigned long window = game().start_playing({"-c", "FF8000"});
+    ASSERT_NE(window, 0u) << game().error_output();
     ASSERT_EQ(desktop().tool({"xdotool", "windowunmap", "--sync", std::to_string(window)}).status,
               0);
     ASSERT_FALSE(desktop().viewable(window));
@@ -285,10 +271,8 @@ TEST_F(Quit, ATerminationSignalWhileTheRunIsHeldEndsTheGame) {
 // asked).
 TEST_F(Quit, LosingTheDisplayStillWritesTheSettings) {
     write_file(game().settings(), settings_text("12.5", "FF8000"));
-    ASSERT_TRUE(game().start({"-c", "FF8000"}));
-    const unsigned long window = game().wait_window();
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(game().wait_frames(window));
+    const unsigned long window = game().start_playing({"-c", "FF8000"});
+    ASSERT_NE(window, 0u) << game().error_output();
     stop_server();
     EXPECT_EQ(game().wait_exit(), 1);
     const Stored after = read_back(game().folder());

@@ -191,6 +191,12 @@ bool GameRun::wait_frames(unsigned long window, double seconds) {
     return !shown.empty() && shown.width > 600 && !shown.is(600, 20, {0, 0, 0});
 }
 
+unsigned long GameRun::start_playing(const std::vector<std::string>& args, double seconds) {
+    if (!start(args)) return 0;
+    const unsigned long window = wait_window(seconds);
+    return window != 0 && wait_frames(window, seconds) ? window : 0;
+}
+
 bool GameRun::press_until_instances_change(unsigned long window, const std::string& chord) {
     auto pids = [this] {
         std::vector<pid_t> list;

@@ -95,6 +95,10 @@ public:
     // False when the game ended, the window is narrower than 601 pixels or nothing showed in
     // time.
     bool wait_frames(unsigned long window, double seconds = 20);
+    // Starts the folder's program with the arguments and waits for its window and its first
+    // frames, up to `seconds` for each: the window's id, or 0 when the game did not start,
+    // ended or showed nothing in time.
+    unsigned long start_playing(const std::vector<std::string>& args = {}, double seconds = 20);
     // Captures the window until one frame satisfies `done`, every `interval` seconds; returns
     // the last capture (check it with `done` again). Stops at once when the game has ended.
     template <class Done>
