@@ -1,6 +1,8 @@
 // Streamed sounds: a decoder kept open and a ring refilled by a thread per playing voice. The
-// output tests run SDL's disk driver a little slower than real time, so that the refill thread
-// keeps ahead of the output even on a busy machine.
+// tests of what a stream sounds like hold the device and mix the output themselves, a buffer
+// at a time, each only once the refill thread has done what that buffer needs: a refill thread
+// slowed down by a busy machine then delays the output instead of leaving stale bytes in it,
+// so the result does not depend on the machine's load.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,11 +24,8 @@ protected:
     std::vector<int16_t> reference;  // the stream decoded whole
     long referenceStart = 0;         // its first nonzero sample
 
-    void start(bool disk) {
-        if (disk)
-            open_disk(40, true);  // a 23 ms buffer every 40 ms
-        else
-            open_dummy();
+    void start() {
+        open_dummy();
         ASSERT_NE(load_sound(9, fixture("loop_300ms.ogg").c_str()), 0);
         const SoundEffect* whole = find_sound(9);
         reference = bytes_samples(whole->data, size_t(whole->size));
@@ -36,6 +35,45 @@ protected:
         ASSERT_GE(referenceStart, 0);
         ASSERT_NE(load_sound(4, fixture("loop_300ms.ogg").c_str(), SOUND_STREAM), 0);
         ASSERT_EQ(find_sound(4)->size, STREAM_RING_BYTES);
+    }
+    // Mixes the output of voice 0's stream on this thread, with the device held, until it has
+    // `samples` samples or (with `untilSilent`) the voice has stopped by itself. Before each
+    // buffer it waits until the refill thread has filled the half after the one the voice is
+    // in, or has ended: the thread fills a half once it has seen the voice inside the other
+    // one, so the output never runs ahead of what the thread has seen. `fillsBefore` is the
+    // voice's refill count read before the play.
+    // Returns the samples, or an empty vector when the thread stopped the voice early or did
+    // not keep up within the deadline of eventually().
+    static std::vector<int16_t> mix_in_step(uint32_t fillsBefore, size_t samples,
+                                            bool untilSilent = false) {
+        constexpr int BUFFER_BYTES = 4096;
+        pause_sounds(1);
+        Voice& v = voice_table()[0];
+        const int half = STREAM_RING_BYTES / 2;
+        std::vector<int16_t> got;
+        // The refill thread makes the voice audible from the start of the ring.
+        if (!eventually([&] { return voice_remaining(v) > 0 || !v.refillRunning.load(); }))
+            return {};
+        uint64_t played = 0;  // bytes of the ring played since the play, across its wraps
+        while (untilSilent ? voice_remaining(v) > 0 : got.size() < samples) {
+            // Half n of the play is the ring's refill n. At the end of the first half of the
+            // ring the voice is in neither half, and the thread waits for it to go on.
+            const uint64_t in = played / half;
+            const bool between = played % half == 0 && in % 2 == 1;
+            const uint32_t needed = uint32_t(between ? in : in + 1);
+            if (!eventually([&] {
+                    return v.ringFills.load() - fillsBefore >= needed || !v.refillRunning.load();
+                }))
+                return {};
+            if (!untilSilent && voice_remaining(v) == 0) return {};
+            alignas(4) uint8_t buffer[BUFFER_BYTES];
+            render_voices(buffer, BUFFER_BYTES);
+            const std::vector<int16_t> mixed = bytes_samples(buffer, BUFFER_BYTES);
+            got.insert(got.end(), mixed.begin(), mixed.end());
+            played += BUFFER_BYTES;
+        }
+        pause_sounds(0);
+        return got;
     }
     // Where the stream's first sample sits in the output, found from its first nonzero one.
     long stream_offset(const std::vector<int16_t>& got, size_t from = 0) const {
@@ -47,14 +85,15 @@ protected:
 }  // namespace
 
 TEST_F(StreamTest, LoopingStreamPlaysAcrossItsWrapWithoutAGap) {
-    start(true);
+    start();
+    const uint32_t fills = voice_table()[0].ringFills.load();
     ASSERT_EQ(play_sound(4, SOUND_LOOP), 1);
     // Three passes of the 300 ms stream: it wraps inside the ring and the ring wraps too.
-    size_t span = reference.size() * 3;
-    ASSERT_TRUE(wait_buffers(span * 2 / 4096 + 4));
-    std::vector<int16_t> got = finish();
+    const size_t span = reference.size() * 3;
+    const std::vector<int16_t> got = mix_in_step(fills, span + reference.size());
+    ASSERT_FALSE(got.empty()) << "the refill thread stopped or fell behind";
 
-    long at = stream_offset(got);
+    const long at = stream_offset(got);
     ASSERT_GE(at, 0);
     ASSERT_GE(got.size(), size_t(at) + span);
     for (size_t k = 0; k < span; ++k)
@@ -62,16 +101,19 @@ TEST_F(StreamTest, LoopingStreamPlaysAcrossItsWrapWithoutAGap) {
 }
 
 TEST_F(StreamTest, StreamWithoutLoopEndsInSilenceAndReplaysFromItsStart) {
-    start(true);
+    start();
+    std::vector<int16_t> got;
     for (int play = 0; play < 2; ++play) {
+        const uint32_t fills = voice_table()[0].ringFills.load();
         ASSERT_EQ(play_sound(4), 1);
-        // The refill thread makes the voice audible; it has ended once the voice is free and
-        // no longer reserved.
+        // The voice stops by itself at the end of the ring, after a stretch of silence.
+        const std::vector<int16_t> mixed = mix_in_step(fills, 0, true);
+        ASSERT_FALSE(mixed.empty()) << "the refill thread fell behind, play " << play;
+        EXPECT_EQ(mixed.size(), size_t(STREAM_RING_BYTES / 2)) << "one pass of the ring";
         ASSERT_TRUE(eventually([] { return all_voices_free() && !voice_reserved(0); }))
-            << "the voice stops by itself";
+            << "the refill thread ends, play " << play;
+        got.insert(got.end(), mixed.begin(), mixed.end());
     }
-    ASSERT_TRUE(wait_buffers(1));
-    std::vector<int16_t> got = finish();
 
     long first = stream_offset(got);
     ASSERT_GE(first, 0);
@@ -85,7 +127,7 @@ TEST_F(StreamTest, StreamWithoutLoopEndsInSilenceAndReplaysFromItsStart) {
 }
 
 TEST_F(StreamTest, VoiceIsReservedFromPlayUntilItsThreadEnds) {
-    start(false);
+    start();
     Bytes w = wav(std::vector<int16_t>(4410, 5));
     ASSERT_EQ(load_sound_from_memory(1, w.data(), int(w.size())), 1);
 
@@ -110,7 +152,7 @@ TEST_F(StreamTest, VoiceIsReservedFromPlayUntilItsThreadEnds) {
 }
 
 TEST_F(StreamTest, EndingTheOutputEndsEveryStream) {
-    start(false);
+    start();
     ASSERT_EQ(play_sound(4, SOUND_LOOP), 1);
     ASSERT_TRUE(wait_buffers(2));
     end_sound();  // releases the sound: its thread is joined, its decoder closed
@@ -119,7 +161,7 @@ TEST_F(StreamTest, EndingTheOutputEndsEveryStream) {
 }
 
 TEST_F(StreamTest, EmptyStreamNeitherLoadsWholeNorSpinsWhenLooped) {
-    start(false);
+    start();
     std::string empty = fixture("empty.ogg");
     EXPECT_EQ(load_sound(5, empty.c_str()), 0);  // nothing to hold in memory
 
