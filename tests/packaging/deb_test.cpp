@@ -80,7 +80,7 @@ TEST_F(DebianPackage, AUserPlaysItFromPathAndTheRecordIsKeptInTheirDataFolder) {
     const harness::Desktop desktop = server.desktop();
     harness::GameRun game(desktop, "sf-deb-player");
     ASSERT_TRUE(game.ready());
-    game.run_as(PLAYER, PLAYER);
+    ASSERT_TRUE(game.run_as(PLAYER, PLAYER));
     game.env()
         .set("PATH", root + "/usr/games:/usr/bin:/bin")
         .set("HOME", home)

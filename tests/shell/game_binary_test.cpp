@@ -260,11 +260,18 @@ TEST(GameBinary, APlayerOfAReadOnlyGameFolderKeepsTheirFilesInTheirOwnFolder) {
     ASSERT_FALSE(home.empty());
     ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
     // User 65534 with that home and no XDG_DATA_HOME.
-    game.run_as(65534, 65534);
+    ASSERT_TRUE(game.run_as(65534, 65534));
     game.env().unset("XDG_DATA_HOME").set("HOME", home);
 
     unsigned long window = game.start_playing({"-c", "FF8000"});
     ASSERT_NE(window, 0u) << game.error_output();
+    // The player reads the game's pictures: the intro's logo shows on its white sky (a game
+    // that cannot open its pictures plays on without them).
+    const auto logo = [](const harness::Image& shown) {
+        return shown.width == 640 && shown.at(20, 20) == harness::Rgb{255, 255, 255} &&
+               shown.count_other({{255, 255, 255}}, {150, 130, 480, 210}) > 5000;
+    };
+    EXPECT_TRUE(logo(game.capture_until(window, logo))) << "no logo";
     ASSERT_TRUE(server.desktop().press(window, "F12", PRESS_SECONDS));
     ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
     EXPECT_EQ(game.wait_exit(), 0);

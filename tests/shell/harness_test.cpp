@@ -70,11 +70,23 @@ TEST(Harness, WaitsEndWhenTheProgramHasEnded) {
 TEST(Harness, StartsRunAsTheGivenUserInTheGameFolder) {
     harness::GameRun game(harness::Desktop(""));
     ASSERT_TRUE(game.ready());
-    game.run_as(65534, 65534);
+    ASSERT_TRUE(game.run_as(65534, 65534));
     game.env().set("SF_HARNESS_MARK", "x");
-    ASSERT_TRUE(game.start_program("/bin/sh", {"-c", "id -u; id -G; pwd; echo ${DISPLAY-none}"}));
+    // The user reads the folder's own copies of the pictures and sounds (the build tree may be
+    // out of their reach) and runs the program, but writes nothing there.
+    const std::string read = "cat see/* hearm/* | md5sum";
+    const std::string script =
+        "id -u; id -G; pwd; echo ${DISPLAY-none}; for d in see hearm; do [ -d $d ] && "
+        "[ ! -L $d ] && echo $d copied; done; " +
+        read + "; [ -x skyfloater ] && echo runs; touch written 2>/dev/null || echo not written";
+    ASSERT_TRUE(game.start_program("/bin/sh", {"-c", script}));
     EXPECT_EQ(game.wait_exit(), 0);
-    EXPECT_EQ(game.output(), "65534\n65534\n" + game.folder().string() + "\nnone\n");
+    const std::string built = harness::run({"sh", "-c", "cd \"$0\" && " + read, SF_GAME_DIR}).out;
+    ASSERT_EQ(built.size(), 36u) << built;
+    EXPECT_EQ(game.output(), "65534\n65534\n" + game.folder().string() +
+                                 "\nnone\nsee copied\nhearm copied\n" + built +
+                                 "runs\nnot written\n")
+        << game.error_output();
 }
 
 TEST(Harness, ADesktopThatCannotBeReachedShowsNothing) {

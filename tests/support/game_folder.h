@@ -29,6 +29,37 @@ inline std::string make(const std::string& prefix) {
     return pattern;
 }
 
+// Opens the folder to every user for reading and running, as an installed game's folder is,
+// while it stays the test's own to write. The links become copies of what they point at: the
+// build tree may lie where another user cannot reach it (a clone inside a home folder of mode
+// 700). Modes are set, not copied, so the build's umask does not matter. False when a copy or
+// a mode could not be made; the folder may then be half shared.
+inline bool share(const std::string& folder) {
+    namespace fs = std::filesystem;
+    using fs::perms;
+    const perms folderMode = perms::owner_all | perms::group_read | perms::group_exec |
+                             perms::others_read | perms::others_exec;
+    const perms fileMode =
+        perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+    std::error_code error;
+    for (const char* name : {"see", "hearm"}) {
+        const fs::path link = fs::path(folder) / name;
+        if (!fs::is_symlink(link, error)) continue;
+        const fs::path target = fs::read_symlink(link, error);
+        if (error || !fs::remove(link, error)) return false;
+        fs::copy(target, link, fs::copy_options::recursive, error);
+        if (error) return false;
+        for (fs::recursive_directory_iterator entry(link, error), end; !error && entry != end;
+             entry.increment(error))
+            fs::permissions(entry->path(), entry->is_directory() ? folderMode : fileMode, error);
+        if (!error) fs::permissions(link, folderMode, error);
+        if (error) return false;
+    }
+    fs::permissions(fs::path(folder) / "skyfloater", folderMode, error);
+    if (!error) fs::permissions(folder, folderMode, error);
+    return !error;
+}
+
 // Removes the folder and everything the game wrote into it; the links' targets stay.
 inline void remove(const std::string& folder) {
     std::error_code ignored;

@@ -69,6 +69,15 @@ GameRun::~GameRun() {
     game_folder::remove(folder_.string());
 }
 
+bool GameRun::run_as(int uid, int gid) {
+    user_ = {uid, gid};
+    if (ready() && !game_folder::share(folder_.string())) {
+        game_folder::remove(folder_.string());
+        folder_.clear();
+    }
+    return ready();
+}
+
 bool GameRun::start(const std::vector<std::string>& args) {
     return start_program(program(), args);
 }

@@ -53,8 +53,11 @@ public:
     void without_display() { env_.unset("DISPLAY"); }
     // Later starts run the program as this user and group, with no other groups (through
     // setpriv), as a player without root's rights would. The test keeps its own user, so it
-    // can still look at and remove whatever the game wrote.
-    void run_as(int uid, int gid) { user_ = {uid, gid}; }
+    // can still look at and remove whatever the game wrote. The game folder is opened to every
+    // user for reading and running (not writing), with its own copy of the pictures and
+    // sounds, since that user may not reach the build tree; false when that failed, and later
+    // starts then fail too.
+    [[nodiscard]] bool run_as(int uid, int gid);
 
     // Starts the folder's program (or another program file, e.g. an installed copy) with the
     // arguments, in the game folder as its working directory. Its standard output and error
