@@ -183,23 +183,40 @@ TEST_F(ScreenTest, OpeningFailsOnAMissingWindowAndARefusedFullScreenChangesNothi
     EXPECT_EQ(desktop_size(), before);
 }
 
-// A test that moves and resizes its window and reads back what the server shows gets a server
-// of its own: on the shared one, the windows of tests running beside it may lie over its own.
-class OwnServerScreenTest : public ScreenTest {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.start()) << "Xvfb could not be started";
-        setenv("DISPLAY", server.display().c_str(), 1);
-        ScreenTest::SetUp();
-    }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        video_stop();  // let go of the server before it ends
-    }
-    xtest::XServer server{"1024x768x24"};
-};
+// Full screen changes the display it is on, and a test that reads back what the server shows
+// must not have windows of tests beside it over its own: a copy of this test program runs such
+// a test on a private server of its own, with the environment given. The copy ends while its
+// server still runs, as every test program does, and the server goes after it.
+void run_on_private_server(const char* screen, const std::string& env = "") {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    xtest::XServer server(screen);
+    ASSERT_TRUE(server.start());
+    const std::string run = server.env() + env + " SF_FULL_SCREEN_CHILD=1 '" + program_filename() +
+                            "' --gtest_filter=" + test->test_suite_name() + "." + test->name();
+    const std::string out = xtest::run(run + " 2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+}
 
-TEST_F(OwnServerScreenTest, AResizedWindowShowsTheScreenScaledToFitWhileItStays640By480) {
+bool in_child() {
+    if (!std::getenv("SF_FULL_SCREEN_CHILD")) return false;
+    init_event_queue();
+    init_windows();
+    init_sprites();
+    init_drawing();
+    return true;
+}
+
+std::string root_size() {
+    return xtest::run("xwininfo -root | grep -E '^  (Width|Height):'");
+}
+
+TEST(OwnServerScreen, AResizedWindowShowsTheScreenScaledToFitWhileItStays640By480) {
+    if (!in_child()) {
+        run_on_private_server("1024x768x24");
+        return;
+    }
+    ASSERT_NE(open_window(0, 0, 0, 640, 480, "screen test", 0x1060), 0);
     ASSERT_EQ(open_window_screen(window_handle(0), 0, 0, 640, 480), 1);
     const unsigned long id = host_window_system_id(window_handle(0));
     const auto resize = [&](int width, int height) {
@@ -265,31 +282,6 @@ TEST_F(OwnServerScreenTest, AResizedWindowShowsTheScreenScaledToFitWhileItStays6
     EXPECT_NE(find_sprite(6), nullptr);  // sprites live on through every change
 }
 
-// Full screen changes the display it is on: a copy of this test program runs each case on a
-// private server of its own, with the environment given.
-void run_on_private_server(const char* test, const char* screen, const std::string& env = "") {
-    xtest::XServer server(screen);
-    ASSERT_TRUE(server.start());
-    const std::string run = server.env() + env + " SF_FULL_SCREEN_CHILD=1 '" + program_filename() +
-                            "' --gtest_filter=FullScreen." + test;
-    const std::string out = xtest::run(run + " 2>&1; echo \"exit $?\"");
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
-    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
-}
-
-bool in_child() {
-    if (!std::getenv("SF_FULL_SCREEN_CHILD")) return false;
-    init_event_queue();
-    init_windows();
-    init_sprites();
-    init_drawing();
-    return true;
-}
-
-std::string root_size() {
-    return xtest::run("xwininfo -root | grep -E '^  (Width|Height):'");
-}
-
 TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
     if (in_child()) {
         // The title is Latin-1: task bars and window lists show it in UTF-8.
@@ -326,7 +318,7 @@ TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
         EXPECT_NE(xtest::status("xwininfo -id " + id + " >/dev/null 2>&1"), 0);
         return;
     }
-    run_on_private_server("OpensOnTheExactModeAndClosesCleanly", "640x480x24");
+    run_on_private_server("640x480x24");
 }
 
 // 1280 x 720 offers no 640 x 480: the desktop keeps its mode and the screen is shown scaled by
@@ -368,7 +360,7 @@ TEST(FullScreen, WithoutTheModeCoversTheDesktopWithTheScreenScaled) {
         EXPECT_EQ(root_size(), desktop);  // the mode was never changed
         return;
     }
-    run_on_private_server("WithoutTheModeCoversTheDesktopWithTheScreenScaled", "1280x720x24");
+    run_on_private_server("1280x720x24");
 }
 
 // Without the mode and without framebuffer objects to scale with, full screen cannot open; it
@@ -399,8 +391,7 @@ TEST(FullScreen, WithoutTheModeOrTheMeansToScaleItFailsAndLeavesNothing) {
         close_screen();
         return;
     }
-    run_on_private_server("WithoutTheModeOrTheMeansToScaleItFailsAndLeavesNothing", "1280x720x24",
-                          "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object");
+    run_on_private_server("1280x720x24", "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object");
 }
 
 }  // namespace
