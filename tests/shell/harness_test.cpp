@@ -2,7 +2,9 @@
 // exit waits that end as soon as the process does, and its image type.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/command.h"
@@ -87,6 +89,33 @@ TEST(Harness, StartsRunAsTheGivenUserInTheGameFolder) {
                                  "\nnone\nsee copied\nhearm copied\n" + built +
                                  "runs\nnot written\n")
         << game.error_output();
+}
+
+// A sanitizer build's leak suppressions lie in the source tree, which the other user may not
+// reach: the game reads a copy in its folder, and the other options stay as they were.
+TEST(Harness, AnotherUserReadsTheLeakSuppressionsFromTheGameFolder) {
+    const char* before = std::getenv("LSAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    const std::string hidden = harness::make_temp_folder("sf-harness-lsan");
+    ASSERT_FALSE(hidden.empty());
+    ASSERT_EQ(chmod(hidden.c_str(), 0700), 0);
+    ASSERT_TRUE(harness::write_file(hidden + "/suppressions.txt", "leak:libnothing.so\n"));
+    setenv("LSAN_OPTIONS",
+           ("report_objects=1:suppressions=" + hidden + "/suppressions.txt:x=2").c_str(), 1);
+    harness::GameRun game(harness::Desktop(""));
+    const bool shared = game.run_as(65534, 65534);
+    if (before)
+        setenv("LSAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("LSAN_OPTIONS");
+    harness::run({"rm", "-r", hidden});
+    ASSERT_TRUE(shared);
+    ASSERT_TRUE(game.start_program(
+        "/bin/sh",
+        {"-c", "echo \"$LSAN_OPTIONS\"; f=${LSAN_OPTIONS#*suppressions=}; cat \"${f%%:*}\""}));
+    EXPECT_EQ(game.wait_exit(), 0) << game.error_output();
+    EXPECT_EQ(game.output(), "report_objects=1:suppressions=" + game.folder().string() +
+                                 "/lsan-suppressions.txt:x=2\nleak:libnothing.so\n");
 }
 
 TEST(Harness, ADesktopThatCannotBeReachedShowsNothing) {

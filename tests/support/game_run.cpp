@@ -51,6 +51,33 @@ std::vector<std::string> arguments_of(pid_t pid) {
     return args;
 }
 
+// A sanitizer build reads the leak suppressions that LSAN_OPTIONS names when the program ends,
+// and fails when it cannot. Another user may not reach that file in the source tree, so the
+// shared game folder gets a copy everyone can read, and the options name the copy. False when
+// the copy could not be made; true when there is nothing to copy.
+bool share_leak_suppressions(const fs::path& folder, Environment& env) {
+    const char* set = std::getenv("LSAN_OPTIONS");
+    std::string options = set ? set : "";
+    const std::string key = "suppressions=";
+    size_t at = 0;
+    while ((at = options.find(key, at)) != std::string::npos && at > 0 && options[at - 1] != ':')
+        at += key.size();
+    if (at == std::string::npos) return true;
+    const size_t from = at + key.size(), end = options.find(':', from);
+    const size_t length = end == std::string::npos ? options.size() - from : end - from;
+    const fs::path copy = folder / "lsan-suppressions.txt";
+    std::error_code error;
+    fs::copy_file(options.substr(from, length), copy, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::permissions(copy,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read,
+                        error);
+    if (error) return false;
+    env.set("LSAN_OPTIONS", options.replace(from, length, copy.string()));
+    return true;
+}
+
 }  // namespace
 
 GameRun::GameRun(Desktop desktop, const std::string& prefix)
@@ -71,7 +98,8 @@ GameRun::~GameRun() {
 
 bool GameRun::run_as(int uid, int gid) {
     user_ = {uid, gid};
-    if (ready() && !game_folder::share(folder_.string())) {
+    if (ready() &&
+        !(game_folder::share(folder_.string()) && share_leak_suppressions(folder_, env_))) {
         game_folder::remove(folder_.string());
         folder_.clear();
     }

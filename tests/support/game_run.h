@@ -55,8 +55,9 @@ public:
     // setpriv), as a player without root's rights would. The test keeps its own user, so it
     // can still look at and remove whatever the game wrote. The game folder is opened to every
     // user for reading and running (not writing), with its own copy of the pictures and
-    // sounds, since that user may not reach the build tree; false when that failed, and later
-    // starts then fail too.
+    // sounds, since that user may not reach the build tree, and so is the leak-suppressions
+    // file LSAN_OPTIONS names in a sanitizer build; false when that failed, and later starts
+    // then fail too.
     [[nodiscard]] bool run_as(int uid, int gid);
 
     // Starts the folder's program (or another program file, e.g. an installed copy) with the
