@@ -103,7 +103,8 @@ void BM_ScreenCanvasFrame(benchmark::State& state) {
         flip_screen();
     }
 }
-BENCHMARK(BM_ScreenCanvasFrame)->Unit(benchmark::kMillisecond);
+// CPU time of the whole process: llvmpipe rasterises on threads of its own.
+BENCHMARK(BM_ScreenCanvasFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_CanvasBoxes(benchmark::State& state) {
     const std::vector<Box> boxes = frame_boxes();
@@ -185,7 +186,8 @@ void BM_LibpngSimplifiedDecode(benchmark::State& state) {
             state.SkipWithError("libpng refused the file");
             return;
         }
-        image.format = PNG_FORMAT_RGBA;
+        // The same pixels as ours: three bytes a pixel, four only for a file with alpha.
+        image.format = (image.format & PNG_FORMAT_FLAG_ALPHA) ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
         pixels.resize(PNG_IMAGE_SIZE(image));
         png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
         benchmark::DoNotOptimize(pixels.data());

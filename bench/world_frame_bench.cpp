@@ -1,7 +1,7 @@
 // One frame of the world as the loop runs it, on the real tables, sprites and level:
-// - BM_WorldFrame: the world update and both drawing passes with the frame presented, after N
-//   frames of a run, on a real screen (needs DISPLAY: an X server with GLX, e.g. Xvfb with Mesa's
-//   software GL);
+// - BM_WorldFrame: the world update and the game's drawing of a frame (both passes, the score
+//   and a centre message) with the frame presented, after N frames of a run, on a real screen
+//   (needs DISPLAY: an X server with GLX, e.g. Xvfb with Mesa's software GL);
 // - BM_WorldUpdateAfterRun: the world update alone after a run of N frames, so that the growth
 //   of the cost with the distance flown (objects left behind the view) shows.
 // The balloon is immortal and touches are tested but not applied (a touch would throw the
@@ -16,9 +16,13 @@
 #include "display/image_codec.h"
 #include "display/screen.h"
 #include "display/sprite.h"
+#include "display/text.h"
 #include "display/transformed_sprite.h"
 #include "shell/game_data.h"
+#include "shell/game_loop.h"
 #include "shell/level.h"
+#include "shell/messages.h"
+#include "shell/startup.h"
 #include "shell/world_start.h"
 #include "system/random.h"
 #include "windows/windows.h"
@@ -52,6 +56,7 @@ bool open_screen() {
     init_image_decoding();
     init_drawing();
     register_png_decoder();
+    init_fonts();
     const int window = open_window(0, 0, 0, 640, 480, "world benchmark", 0);
     if (window == 0 || open_window_screen(window_handle(0), 0, 0, 640, 480) != 1) return false;
     opened = 1;
@@ -74,6 +79,7 @@ void start_world(bool withScreen) {
                     SPRITE_TRANSFORMABLE);
         recolour_balloon(0x30A0F0);
         load_sprite_list();
+        load_hud_font();
         build_world(sprite_width(0), sprite_height(0));
     } else {
         build_world_without_screen("./see");
@@ -93,17 +99,12 @@ void world_update() {
     update_world(input);
 }
 
+// The frame's drawing as the game does it: sky, flat pass with the score, sprite pass, and a
+// centre message, which real frames show more often than not; then the frame is presented.
 void draw_frame() {
-    clear_screen(0xF0E0D0);
-    if (begin_drawing(screen_canvas())) {
-        draw_backdrop();
-        draw_world_flat();
-        end_drawing();
-    }
-    if (begin_transformed_pass()) {
-        draw_world_sprites();
-        end_transformed_pass();
-    }
+    if (game.messageText.empty()) show_message(ENCOURAGEMENTS[8]);
+    game.messageEndTime = game.now + 1000;  // the message stays up, fully typed or not
+    if (draw_world_picture()) draw_message();
     flip_screen();
 }
 
@@ -122,7 +123,13 @@ void BM_WorldFrame(benchmark::State& state) {
     state.counters["objects"] = game.worldObjects.count();
     state.counters["cameraX"] = game.cameraX;
 }
-BENCHMARK(BM_WorldFrame)->Arg(600)->Arg(30000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+// CPU time of the whole process: llvmpipe rasterises on threads of its own.
+BENCHMARK(BM_WorldFrame)
+    ->Arg(600)
+    ->Arg(30000)
+    ->Iterations(300)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_WorldUpdateAfterRun(benchmark::State& state) {
     start_world(false);
