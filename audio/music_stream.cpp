@@ -1,12 +1,14 @@
 #include "audio/music_stream.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "audio/mixer.h"
 #include "audio/sound_decoder.h"
-#include "system/clock.h"
 
 namespace {
 
@@ -14,6 +16,27 @@ constexpr int REFILL_POLL_MS = 10;
 
 // The refill threads, one per voice that plays a stream. Main thread only.
 std::thread refillThreads[VOICE_COUNT];
+
+// Wakes a refill thread from its wait between two looks at its voice as soon as its stream is
+// ended, so that ending (or restarting) a stream does not wait for the thread's next look.
+std::mutex wakeMutex;
+std::condition_variable wake;
+
+// Waits up to one poll period; returns false once the stream has been ended.
+bool wait_while_active(Voice* voice) {
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    return !wake.wait_for(lock, std::chrono::milliseconds(REFILL_POLL_MS),
+                          [voice] { return voice->streamActive.load() == 0; });
+}
+
+// Ends the stream of a voice and wakes its refill thread.
+void end_stream(Voice& voice) {
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        voice.streamActive.store(0);
+    }
+    wake.notify_all();
+}
 
 // Decodes `half` bytes into `to`, silencing whatever the decoder could not fill. Returns true
 // when the stream ended inside this half.
@@ -35,9 +58,7 @@ void refill(Voice* voice, DecoderContext* decoder, uint32_t flags, bool endedInF
 
     bool secondNext = true;
     int endHalf = endedInFirstHalf ? 0 : -1;  // the half holding the last bytes, once known
-    while (voice->streamActive.load()) {
-        delay_ms(REFILL_POLL_MS);
-        if (!voice->streamActive.load()) break;  // ended while asleep: the ring is not ours
+    while (wait_while_active(voice)) {        // ended while waiting: the ring is not ours
         int32_t remaining = voice_remaining(*voice);
         if (remaining == 0) break;  // the voice was stopped
         bool inFirstHalf = remaining > half;
@@ -110,7 +131,7 @@ void end_voice(int voiceIndex) {
     Voice& v = voice_table()[voiceIndex];
     std::thread& thread = refillThreads[voiceIndex];
     if (thread.joinable()) {
-        v.streamActive.store(0);
+        end_stream(v);
         thread.join();
         v.decoder = nullptr;
     }
