@@ -135,6 +135,22 @@ TEST(GameBinary, FullScreenWithoutTheModeShowsThePictureScaledAndPlaysOn) {
     EXPECT_FALSE(later == first) << "the picture stands still";
     EXPECT_EQ(server.desktop().size(), before);  // the mode was never touched
 
+    // A screenshot holds the game's own 640 x 480 picture, not the scaled one.
+    ASSERT_TRUE(server.desktop().press(window, "F12", PRESS_SECONDS));
+    const fs::path screens = game.folder() / "screens";
+    Image shot;
+    for (int i = 0; i < 100 && shot.empty(); ++i) {
+        std::error_code ignored;
+        if (fs::exists(screens))
+            for (const auto& entry : fs::directory_iterator(screens, ignored))
+                shot = harness::read_image_file(entry.path().string());
+        if (shot.empty()) harness::pause_for(0.1);
+    }
+    ASSERT_FALSE(shot.empty()) << game.error_output();
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 480);
+    EXPECT_FALSE(shot.is(5, 5, {0, 0, 0}));  // sky in the corner: no bar in it
+
     ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
     EXPECT_EQ(game.wait_exit(), 0);
     EXPECT_EQ(server.desktop().size(), before);
