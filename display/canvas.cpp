@@ -213,9 +213,10 @@ bool clip_axis(int& a1, int& b1, int& a2, int& b2, int limit) {
     return true;
 }
 
-// Writes one rectangle back through the screen's write-back texture: the canvas's R, G, B
-// rows become the B, G, R, A texels the driver keeps, so it copies them as they are.
-void write_back(Canvas& canvas, uint32_t texture, const CanvasRect& t) {
+// Puts one rectangle of the canvas into the screen's write-back texture at the same place: the
+// canvas's R, G, B rows become the B, G, R, A texels the driver keeps, so it copies them as
+// they are. False when it could not.
+bool upload(Canvas& canvas, uint32_t texture, const CanvasRect& t) {
     const int width = t.x1 - t.x0, height = t.y1 - t.y0;
     // The texels go through one buffer, kept for the next write-back.
     static std::unique_ptr<uint8_t[]> bgra;
@@ -225,7 +226,7 @@ void write_back(Canvas& canvas, uint32_t texture, const CanvasRect& t) {
         bgra.reset(new (std::nothrow) uint8_t[bytes]);
         bgraBytes = bgra ? bytes : 0;
     }
-    if (!bgra) return;
+    if (!bgra) return false;
     uint8_t* out = bgra.get();
     // Bottom row first, as GL counts rows.
     for (int y = t.y1 - 1; y >= t.y0; --y) {
@@ -237,30 +238,40 @@ void write_back(Canvas& canvas, uint32_t texture, const CanvasRect& t) {
             out[3] = 255;
         }
     }
-    const int bottom = canvas.height - t.y1;
-    if (!gl_update_texture_bgra(texture, t.x0, bottom, width, height, bgra.get(), width)) return;
-    const float x0 = static_cast<float>(t.x0), x1 = static_cast<float>(t.x1);
-    const float y0 = static_cast<float>(bottom), y1 = static_cast<float>(bottom + height);
-    const float quad[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    gl_draw_quad(texture, quad, quad, 1.0f, false);
-    note_screen_drawn();
+    return gl_update_texture_bgra(texture, t.x0, canvas.height - t.y1, width, height, bgra.get(),
+                                  width);
 }
 
 // Writes back what each band drew on (only that was copied in, so only that is known), bands
-// that run on into each other with the same columns as one rectangle.
+// that run on into each other with the same columns as one rectangle. Every rectangle goes
+// into the texture before any is drawn: changing a texture that a queued draw still reads
+// would make the driver wait for that draw.
 void commit_screen(Canvas& canvas, bool keep) {
     const uint32_t texture = keep && screen_is_open() ? screen_write_back_texture() : 0;
-    CanvasRect pending{0, 0, 0, 0};
-    for (size_t band = 0; texture != 0 && band <= canvas.touched.size(); ++band) {
-        const CanvasRect t = band < canvas.touched.size() ? canvas.touched[band] : pending;
-        if (!is_empty(pending) && !is_empty(t) && t.x0 == pending.x0 && t.x1 == pending.x1 &&
-            t.y0 == pending.y1) {
-            pending.y1 = t.y1;
-            continue;
+    // The merged rectangles, kept in the front of the band list (never more than there were).
+    std::vector<CanvasRect>& bands = canvas.touched;
+    size_t count = 0;
+    for (size_t band = 0; texture != 0 && band < bands.size(); ++band) {
+        const CanvasRect t = bands[band];
+        if (is_empty(t)) continue;
+        CanvasRect* last = count > 0 ? &bands[count - 1] : nullptr;
+        if (last != nullptr && t.x0 == last->x0 && t.x1 == last->x1 && t.y0 == last->y1) {
+            last->y1 = t.y1;
+        } else {
+            bands[count++] = t;
         }
-        if (!is_empty(pending)) write_back(canvas, texture, pending);
-        pending = t;
     }
+    size_t uploaded = 0;
+    while (uploaded < count && upload(canvas, texture, bands[uploaded])) ++uploaded;
+    for (size_t i = 0; i < uploaded; ++i) {
+        const CanvasRect& t = bands[i];
+        const float x0 = static_cast<float>(t.x0), x1 = static_cast<float>(t.x1);
+        const float y0 = static_cast<float>(canvas.height - t.y1);
+        const float y1 = static_cast<float>(canvas.height - t.y0);
+        const float quad[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+        gl_draw_quad(texture, quad, quad, 1.0f, false);
+    }
+    if (uploaded > 0) note_screen_drawn();
     canvas.pixels.reset();
 }
 
