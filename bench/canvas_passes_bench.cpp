@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/game_folder.h"
 #include "display/canvas.h"
 #include "display/image_codec.h"
 #include "display/screen.h"
@@ -32,17 +33,6 @@
 #include "world/game_state.h"
 
 namespace {
-
-// The build tree's game folder, found from the benchmark program's place.
-std::filesystem::path game_folder() {
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    for (auto dir = self.parent_path(); !error && !dir.empty(); dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "game" / "see")) return dir / "game";
-        if (dir == dir.root_path()) break;
-    }
-    return ".";
-}
 
 // A screen, the world as start-up builds it with its sprites and font, 400 frames into play,
 // the score in its record frame and a whole centre message showing. Once per program.
@@ -70,11 +60,9 @@ bool start_scene() {
     game.screenWidth = 640;
     game.screenHeight = 480;
     game.scaleX = game.scaleY = 1;
-    game.balloonColour = -1;
     set_transparent_color(-1, 0xFF00FF);
-    load_sprite(1, "./see/reddy2.png", SPRITE_TRANSFORMABLE);
-    recolour_balloon(0x30A0F0);
-    load_sprite_list();
+    game.balloonColour = 0x30A0F0;
+    load_world_sprites();
     build_world(sprite_width(0), sprite_height(0));
     load_hud_font();
     init_messages();

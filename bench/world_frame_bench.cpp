@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/game_folder.h"
 #include "display/canvas.h"
 #include "display/image_codec.h"
 #include "display/screen.h"
@@ -32,17 +33,6 @@
 #include "world/world_frame.h"
 
 namespace {
-
-// The build tree's game folder, found from the benchmark program's place.
-std::filesystem::path game_folder() {
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    for (auto dir = self.parent_path(); !error && !dir.empty(); dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "game" / "see")) return dir / "game";
-        if (dir == dir.root_path()) break;
-    }
-    return ".";
-}
 
 bool open_screen() {
     static int opened = -1;
@@ -75,10 +65,8 @@ void start_world(bool withScreen) {
     game.scaleX = game.scaleY = 1;
     game.balloonColour = -1;
     if (withScreen) {
-        load_sprite(1, (std::string("./see/") + BALLOON_TEMPLATE_FILE).c_str(),
-                    SPRITE_TRANSFORMABLE);
-        recolour_balloon(0x30A0F0);
-        load_sprite_list();
+        game.balloonColour = 0x30A0F0;
+        load_world_sprites();
         load_hud_font();
         build_world(sprite_width(0), sprite_height(0));
     } else {

@@ -196,15 +196,11 @@ void start_game(int argc, const char* const* argv) {
     clear_screen(0);
     flip_screen();
 
-    // The balloon template, and the balloon in its colour as sprite 0, whose size the balloon
-    // limits below read.
-    load_sprite(1, (std::string("./see/") + BALLOON_TEMPLATE_FILE).c_str(), SPRITE_TRANSFORMABLE);
-    recolour_balloon(game.balloonColour);
-
-    // The sprites and sounds the embedded name lists name, before the tables that look them
-    // up.
+    // The balloon template, the balloon in its colour as sprite 0, whose size the balloon
+    // limits below read, and the sprites and sounds the embedded name lists name, before the
+    // tables that look them up.
     game.dataStream = &game_data_stream();
-    load_sprite_list();
+    load_world_sprites();
     load_sound_list();
 
     // The weapon and object-kind tables, the balloon's limits and sizes, the sky,

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <fstream>
 
+#include "display/sprite.h"
+#include "shell/game_data.h"
 #include "system/text.h"
 #include "world/balloon.h"
+#include "world/balloon_colour.h"
 #include "world/data_stream.h"
 #include "world/game_state.h"
 #include "world/kind_tables.h"
@@ -23,6 +26,12 @@ void build_world(int balloonWidth, int balloonHeight) {
     set_balloon_limits(balloonWidth, balloonHeight);
     game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
     game.levelNumber = 1;
+}
+
+void load_world_sprites() {
+    load_sprite(1, (std::string("./see/") + BALLOON_TEMPLATE_FILE).c_str(), SPRITE_TRANSFORMABLE);
+    recolour_balloon(game.balloonColour);
+    load_sprite_list();
 }
 
 void build_world_without_screen(const std::string& seeFolder) {

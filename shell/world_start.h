@@ -14,6 +14,12 @@ inline constexpr const char* BALLOON_TEMPLATE_FILE = "reddy2.png";
 // sizes and handles by name.
 void build_world(int balloonWidth, int balloonHeight);
 
+// On the open screen, from the current folder (the data folder): the balloon template as
+// sprite 1, the balloon in game.balloonColour as sprite 0, and every sprite of the embedded
+// name list (load_sprite_list). The embedded data must be game.dataStream. The world is then
+// built for the balloon sprite's size: build_world(sprite_width(0), sprite_height(0)).
+void load_world_sprites();
+
 // build_world without a screen, as the tests and benchmarks make it: the sprites registered
 // with register_sprite_sizes from seeFolder, and the balloon the size of the balloon template
 // there. Sounds, when wanted, go into game.sounds first.

@@ -38,11 +38,10 @@ protected:
         game.screenWidth = 640;
         game.screenHeight = 480;
         game.scaleX = game.scaleY = 1;
-        game.balloonColour = -1;
         set_transparent_color(-1, 0xFF00FF);
-        ASSERT_NE(load_sprite(1, "./see/reddy2.png", SPRITE_TRANSFORMABLE), 0);
-        recolour_balloon(0x30A0F0);
-        load_sprite_list();
+        game.balloonColour = 0x30A0F0;
+        load_world_sprites();
+        ASSERT_NE(find_sprite(0), nullptr);
         build_world(sprite_width(0), sprite_height(0));
         load_hud_font();
         init_messages();
