@@ -141,4 +141,38 @@ TEST_F(Installed, StartedThroughTheLinkItFindsItsDataAndShowsItsIcon) {
     EXPECT_FALSE(fs::exists(game.settings()));
 }
 
+// A packager's folders: the link on PATH finds the game folder from wherever both are, below
+// the prefix or not, and the man page names the game folder where it is.
+TEST(InstallFolders, TheLinkAndTheManPageFollowThePackagersFolders) {
+    struct Case {
+        std::string gameDir, launcherDir, link, gameFolder;
+    };
+    const Case cases[] = {
+        {"share/games/skyfloater", "games", "../share/games/skyfloater/skyfloater",
+         "/usr/share/games/skyfloater/"},
+        {"lib/games/skyfloater", "local/games", "../../lib/games/skyfloater/skyfloater",
+         "/usr/lib/games/skyfloater/"},
+        {"/opt/skyfloater", "games", "/opt/skyfloater/skyfloater", "/opt/skyfloater/"},
+        {"lib/games/skyfloater", "/usr/bin", "/usr/lib/games/skyfloater/skyfloater",
+         "/usr/lib/games/skyfloater/"},
+    };
+    for (const Case& c : cases) {
+        const std::string build = harness::make_temp_folder("sf-folders");
+        ASSERT_FALSE(build.empty());
+        // Configuring is enough: the link and the page are made then; nothing is built.
+        const harness::Result configured =
+            run({"cmake", "-S", SF_SOURCE_DIR, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+                 "-DCMAKE_INSTALL_PREFIX=/usr", "-DSKYFLOATER_GAME_DIR=" + c.gameDir,
+                 "-DSKYFLOATER_LAUNCHER_DIR=" + c.launcherDir});
+        ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+        std::error_code error;
+        EXPECT_EQ(fs::read_symlink(build + "/launcher/skyfloater", error).string(), c.link)
+            << c.gameDir << " " << c.launcherDir;
+        EXPECT_NE(read_file(build + "/packaging/skyfloater.6").find(".I " + c.gameFolder + "\n"),
+                  std::string::npos)
+            << c.gameDir;
+        fs::remove_all(build, error);
+    }
+}
+
 }  // namespace
