@@ -5,7 +5,6 @@
 #include "display/canvas.h"
 #include "display/screen.h"
 #include "display/transformed_sprite.h"
-#include "platform/quit_signals.h"
 #include "shell/frame_input.h"
 #include "shell/game_over.h"
 #include "shell/hud.h"
@@ -14,6 +13,7 @@
 #include "shell/messages.h"
 #include "shell/pause.h"
 #include "system/clock.h"
+#include "system/quit_signals.h"
 #include "windows/windows.h"
 #include "world/collisions.h"
 #include "world/game_state.h"
@@ -106,7 +106,7 @@ void run_frame() {
 void run_frame_loop() {
     // A termination signal ends the game as Escape does, through the quit path.
     // A paused or hidden run waits for events instead of running frames.
-    while (game.quitRequested == 0 && quit_signal_received() == 0) {
+    while (game.quitRequested == 0 && quit_signal_arrived() == 0) {
         if (run_held())
             run_held_pass();
         else

@@ -14,7 +14,6 @@
 #include "display/window_icon.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
-#include "platform/display_loss.h"
 #include "shell/game_data.h"
 #include "shell/level.h"
 #include "shell/messages.h"
@@ -28,6 +27,7 @@
 #include "system/program.h"
 #include "system/save_folder.h"
 #include "system/text.h"
+#include "windows/display_loss.h"
 #include "windows/windows.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
@@ -187,7 +187,7 @@ void start_game(int argc, const char* const* argv) {
     forget_platform_failure();  // earlier harmless failures (sound, font) are not the screen's
     if (!open_game_screen(&failure)) fail_start(failure);
     // Losing the display from now on still keeps the settings.
-    on_display_loss(keep_settings_of_lost_display);
+    when_display_lost(keep_settings_of_lost_display);
 
     // A black frame shows while the rest loads.
     game.scaleX = float(game.screenWidth) * 1.0f / 640.0f;

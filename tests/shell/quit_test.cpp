@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/quit_signals.h"
 #include "shell/settings.h"
 #include "system/files.h"
+#include "system/quit_signals.h"
 #include "tests/support/game_fixture.h"
 #include "windows/requesters.h"
 #include "world/game_state.h"
@@ -293,10 +293,10 @@ TEST(QuitSignals, TheFirstIsNotedAndASecondEndsTheProcess) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(report[0]);
-            install_quit_signals();
-            const char before = char(quit_signal_received());
+            watch_quit_signals();
+            const char before = char(quit_signal_arrived());
             raise(c.first);
-            const char after = char(quit_signal_received());
+            const char after = char(quit_signal_arrived());
             const char noted[2] = {before, after};
             if (write(report[1], noted, 2) != 2) _exit(2);
             raise(c.second);
