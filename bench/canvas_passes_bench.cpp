@@ -21,7 +21,6 @@
 #include "display/text.h"
 #include "display/transformed_sprite.h"
 #include "platform/gl_draw.h"
-#include "shell/game_data.h"
 #include "shell/game_loop.h"
 #include "shell/level.h"
 #include "shell/messages.h"
@@ -55,11 +54,7 @@ bool start_scene() {
         return false;
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(game_folder());
-    clear_game_state();
-    game.dataStream = &game_data_stream();
-    game.screenWidth = 640;
-    game.screenHeight = 480;
-    game.scaleX = game.scaleY = 1;
+    reset_game_state();
     set_transparent_color(-1, 0xFF00FF);
     game.balloonColour = 0x30A0F0;
     load_world_sprites();

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/game_data.h"
+#include "bench/game_folder.h"
 #include "shell/level.h"
 #include "shell/world_start.h"
 #include "system/random.h"
@@ -18,24 +18,10 @@
 
 namespace {
 
-// The game folder's sprites, found from the benchmark program's place in the build tree.
-std::string see_folder() {
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    for (auto dir = self.parent_path(); !error && !dir.empty(); dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "game" / "see")) return (dir / "game" / "see").string();
-        if (dir == dir.root_path()) break;
-    }
-    return "see";
-}
-
 // The level and then `waves` spawned waves, the camera at the last of them.
 void build_long_world(int waves) {
-    clear_game_state();
-    game.dataStream = &game_data_stream();
-    game.screenWidth = 640;
-    game.screenHeight = 480;
-    build_world_without_screen(see_folder());
+    reset_game_state();
+    build_world_without_screen((game_folder() / "see").string());
     random_seed(42);
     load_level();
     game.intro = 0;

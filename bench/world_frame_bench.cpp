@@ -19,7 +19,6 @@
 #include "display/sprite.h"
 #include "display/text.h"
 #include "display/transformed_sprite.h"
-#include "shell/game_data.h"
 #include "shell/game_loop.h"
 #include "shell/level.h"
 #include "shell/messages.h"
@@ -58,12 +57,7 @@ bool open_screen() {
 void start_world(bool withScreen) {
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(game_folder());
-    clear_game_state();
-    game.dataStream = &game_data_stream();
-    game.screenWidth = 640;
-    game.screenHeight = 480;
-    game.scaleX = game.scaleY = 1;
-    game.balloonColour = -1;
+    reset_game_state();
     if (withScreen) {
         game.balloonColour = 0x30A0F0;
         load_world_sprites();

@@ -40,15 +40,13 @@ constexpr int GAME_WINDOW_FLAGS = 0x1072;
 // The player's own game pad mappings, in SDL's format, in the save folder.
 constexpr const char* PAD_MAPPINGS_FILE = "gamecontrollerdb.txt";
 
+// The start values beside those of reset_game_state.
 void set_start_values() {
-    game.screenWidth = 640;
-    game.screenHeight = 480;
     game.screenDepth = 32;
     game.windowed = 1;
     game.musicLength = 96050;
     game.skyTint1 = game.skyTint2 = game.skyTint3 = 255;
     game.levelNumber = 1;
-    game.balloonColour = -1;
 }
 
 // " (<library>: <reason>)" for the platform's last failure, or nothing when none was kept.
@@ -122,8 +120,8 @@ void end_game() {
 }
 
 void start_game(int argc, const char* const* argv) {
-    // A clean game state; the command line is kept for the options.
-    clear_game_state();
+    // A clean game state reading the embedded data; the command line is kept for the options.
+    reset_game_state();
     set_program_arguments(argc, argv);
 
     // The general modules of the multimedia layer first, since every later step uses them;
@@ -199,7 +197,6 @@ void start_game(int argc, const char* const* argv) {
     // The balloon template, the balloon in its colour as sprite 0, whose size the balloon
     // limits below read, and the sprites and sounds the embedded name lists name, before the
     // tables that look them up.
-    game.dataStream = &game_data_stream();
     load_world_sprites();
     load_sound_list();
 

@@ -20,6 +20,15 @@ uint32_t big_endian(const unsigned char* p) {
 
 }  // namespace
 
+void reset_game_state() {
+    clear_game_state();
+    game.dataStream = &game_data_stream();
+    game.screenWidth = 640;
+    game.screenHeight = 480;
+    game.scaleX = game.scaleY = 1;
+    game.balloonColour = -1;
+}
+
 void build_world(int balloonWidth, int balloonHeight) {
     load_weapon_types();
     load_object_types();

@@ -7,6 +7,12 @@
 // The file name of the balloon template in the sprite folder.
 inline constexpr const char* BALLOON_TEMPLATE_FILE = "reddy2.png";
 
+// A clean game state (clear_game_state) for a world of the game's own size: 640 x 480 at
+// scale 1, no balloon colour chosen, and the embedded data as game.dataStream. start_game
+// begins here, before the settings, the options and the screen change these; the tests and
+// benchmarks that build a world begin here too.
+void reset_game_state();
+
 // The weapon and object-kind tables, the balloon's limits and sizes for a balloon image of the
 // given size, a white sky and level 1 as the level to load (load_level then places it and
 // starts the first run). The embedded data must be game.dataStream, and the sprites and sounds

@@ -11,7 +11,6 @@
 
 #include "display/canvas.h"
 #include "display/text.h"
-#include "shell/game_data.h"
 #include "shell/game_loop.h"
 #include "shell/game_over.h"
 #include "shell/level.h"
@@ -33,11 +32,7 @@ protected:
         init_fonts();
         back_ = std::filesystem::current_path();
         std::filesystem::current_path(SF_GAME_DIR);
-        clear_game_state();
-        game.dataStream = &game_data_stream();
-        game.screenWidth = 640;
-        game.screenHeight = 480;
-        game.scaleX = game.scaleY = 1;
+        reset_game_state();
         set_transparent_color(-1, 0xFF00FF);
         game.balloonColour = 0x30A0F0;
         load_world_sprites();

@@ -68,12 +68,7 @@ inline void load_sound_list() {
 class RealWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        clear_game_state();
-        game.dataStream = &game_data_stream();
-        game.screenWidth = 640;
-        game.screenHeight = 480;
-        game.scaleX = game.scaleY = 1;
-        game.balloonColour = -1;
+        reset_game_state();
 
         world_fixture::load_sound_list();
         for (const auto& [name, handle] : world_fixture::loaded_sounds())
