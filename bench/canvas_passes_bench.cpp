@@ -10,25 +10,16 @@
 // every iteration waits until the GL has finished.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "bench/game_folder.h"
+#include "bench/game_screen.h"
 #include "display/canvas.h"
-#include "display/image_codec.h"
 #include "display/screen.h"
-#include "display/sprite.h"
-#include "display/text.h"
-#include "display/transformed_sprite.h"
 #include "platform/gl_draw.h"
 #include "shell/game_loop.h"
-#include "shell/level.h"
 #include "shell/messages.h"
-#include "shell/startup.h"
-#include "shell/world_start.h"
-#include "system/random.h"
-#include "windows/windows.h"
-#include "world/balloon_colour.h"
+#include "tests/support/screen_run.h"
 #include "world/game_state.h"
 
 namespace {
@@ -39,37 +30,12 @@ bool start_scene() {
     static int state = 0;
     if (state != 0) return state == 1;
     state = -1;
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') return false;
-    init_event_queue();
-    init_windows();
-    init_sprites();
-    init_transformed_sprites();
-    init_image_decoding();
-    init_drawing();
-    init_fonts();
-    register_image_codecs();
-    const ObjectId host = open_window(0, 0, 0, 640, 480, "canvas passes", 0);
-    if (host == 0 || open_window_screen(static_cast<uint32_t>(host), 0, 0, 640, 480) != 1)
-        return false;
+    if (!open_bench_game_screen()) return false;
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(game_folder());
-    reset_game_state();
-    set_transparent_color(-1, 0xFF00FF);
-    game.balloonColour = 0x30A0F0;
-    load_world_sprites();
-    build_world(sprite_width(0), sprite_height(0));
-    load_hud_font();
-    init_messages();
-    random_seed(42);
-    load_level();
-    game.now = game.runStartTime;
+    screen_run::start();
     std::filesystem::current_path(back);
-    for (int i = 0; i < 400; ++i) {
-        FrameInput input;
-        input.now = game.now + 16;
-        update_frame(input);
-    }
+    screen_run::play(400);
     show_message("I'll never forget you!");
     game.messageShown = game.messageLength;
     game.newRecord = 1;

@@ -8,49 +8,25 @@
 // view back), so that the run goes on forward as a long run does.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bench/game_folder.h"
+#include "bench/game_screen.h"
 #include "display/canvas.h"
-#include "display/image_codec.h"
 #include "display/screen.h"
 #include "display/sprite.h"
-#include "display/text.h"
-#include "display/transformed_sprite.h"
 #include "shell/game_loop.h"
 #include "shell/level.h"
 #include "shell/messages.h"
 #include "shell/startup.h"
 #include "shell/world_start.h"
 #include "system/random.h"
-#include "windows/windows.h"
-#include "world/balloon_colour.h"
 #include "world/game_state.h"
 #include "world/world_drawing.h"
 #include "world/world_frame.h"
 
 namespace {
-
-bool open_screen() {
-    static int opened = -1;
-    if (opened >= 0) return opened == 1;
-    opened = 0;
-    if (!std::getenv("DISPLAY")) return false;
-    init_event_queue();
-    init_windows();
-    init_sprites();
-    init_transformed_sprites();
-    init_image_decoding();
-    init_drawing();
-    register_png_decoder();
-    init_fonts();
-    const int window = open_window(0, 0, 0, 640, 480, "world benchmark", 0);
-    if (window == 0 || open_window_screen(window_handle(0), 0, 0, 640, 480) != 1) return false;
-    opened = 1;
-    return true;
-}
 
 // The game's start-up from the balloon template on, in the game folder; sprites only with a
 // screen.
@@ -91,7 +67,7 @@ void draw_frame() {
 }
 
 void BM_WorldFrame(benchmark::State& state) {
-    if (!open_screen()) {
+    if (!open_bench_game_screen()) {
         state.SkipWithError("needs an X server with GLX in DISPLAY");
         return;
     }

@@ -13,12 +13,10 @@
 #include "display/text.h"
 #include "shell/game_loop.h"
 #include "shell/game_over.h"
-#include "shell/level.h"
 #include "shell/messages.h"
-#include "shell/startup.h"
-#include "shell/world_start.h"
 #include "system/random.h"
 #include "tests/display/gl_screen.h"
+#include "tests/support/screen_run.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
 
@@ -32,17 +30,8 @@ protected:
         init_fonts();
         back_ = std::filesystem::current_path();
         std::filesystem::current_path(SF_GAME_DIR);
-        reset_game_state();
-        set_transparent_color(-1, 0xFF00FF);
-        game.balloonColour = 0x30A0F0;
-        load_world_sprites();
+        screen_run::start();
         ASSERT_NE(find_sprite(0), nullptr);
-        build_world(sprite_width(0), sprite_height(0));
-        load_hud_font();
-        init_messages();
-        random_seed(42);
-        load_level();
-        game.now = game.runStartTime;
     }
 
     void TearDown() override {
@@ -50,15 +39,6 @@ protected:
         release_all_transformed_sprites();
         release_all_sprites();
         std::filesystem::current_path(back_);
-    }
-
-    // Frames of the world with no key held, 16 ms apart.
-    static void play(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            FrameInput input;
-            input.now = game.now + 16;
-            update_frame(input);
-        }
     }
 
     // The picture of this frame, drawn with the plain round trip or without it. Drawing moves
@@ -103,12 +83,12 @@ protected:
 
 TEST_F(FramePictures, EveryScenePaintsThePixelsOfTheFullRoundTrip) {
     // The intro: a white sky, logo, stander, version text.
-    play(30);
+    screen_run::play(30);
     ASSERT_EQ(game.intro, 1);
     expect_same_pictures("intro");
 
     // Play with the centre message in its box and the score in its frame.
-    play(400);
+    screen_run::play(400);
     ASSERT_EQ(game.intro, 0);
     show_message("Keep going!");
     game.messageShown = 6;
@@ -121,7 +101,7 @@ TEST_F(FramePictures, EveryScenePaintsThePixelsOfTheFullRoundTrip) {
 
     // Game over with its prompt.
     enter_game_over();
-    play(120);
+    screen_run::play(120);
     ASSERT_EQ(game.gameOver, 1);
     expect_same_pictures("game over");
 }
