@@ -36,19 +36,20 @@ protected:
         ASSERT_NE(load_sound(4, fixture("loop_300ms.ogg").c_str(), SOUND_STREAM), 0);
         ASSERT_EQ(find_sound(4)->size, STREAM_RING_BYTES);
     }
-    // Mixes the output of voice 0's stream on this thread, with the device held, until it has
-    // `samples` samples or (with `untilSilent`) the voice has stopped by itself. Before each
-    // buffer it waits until the refill thread has filled the half after the one the voice is
-    // in, or has ended: the thread fills a half once it has seen the voice inside the other
-    // one, so the output never runs ahead of what the thread has seen. `fillsBefore` is the
-    // voice's refill count read before the play.
-    // Returns the samples, or an empty vector when the thread stopped the voice early or did
-    // not keep up within the deadline of eventually().
-    static std::vector<int16_t> mix_in_step(uint32_t fillsBefore, size_t samples,
-                                            bool untilSilent = false) {
+    // Holds the device, plays the streamed sound on voice 0 with the flags and mixes its output
+    // on this thread until it has `samples` samples or (with `untilSilent`) the voice has
+    // stopped by itself; the device never mixes a buffer of it. Before each buffer it waits
+    // until the refill thread has filled the half after the one the voice is in, or has ended:
+    // the thread fills a half once it has seen the voice inside the other one, so the output
+    // never runs ahead of what the thread has seen. Returns the samples, or an empty vector
+    // when the play failed, the thread stopped the voice early or it did not keep up within
+    // the deadline of eventually().
+    static std::vector<int16_t> play_in_step(int flags, size_t samples, bool untilSilent = false) {
         constexpr int BUFFER_BYTES = 4096;
         pause_sounds(1);
         Voice& v = voice_table()[0];
+        const uint32_t fillsBefore = v.ringFills.load();
+        if (play_sound(4, flags) != 1) return {};
         const int half = STREAM_RING_BYTES / 2;
         std::vector<int16_t> got;
         // The refill thread makes the voice audible from the start of the ring.
@@ -86,12 +87,10 @@ protected:
 
 TEST_F(StreamTest, LoopingStreamPlaysAcrossItsWrapWithoutAGap) {
     start();
-    const uint32_t fills = voice_table()[0].ringFills.load();
-    ASSERT_EQ(play_sound(4, SOUND_LOOP), 1);
     // Three passes of the 300 ms stream: it wraps inside the ring and the ring wraps too.
     const size_t span = reference.size() * 3;
-    const std::vector<int16_t> got = mix_in_step(fills, span + reference.size());
-    ASSERT_FALSE(got.empty()) << "the refill thread stopped or fell behind";
+    const std::vector<int16_t> got = play_in_step(SOUND_LOOP, span + reference.size());
+    ASSERT_FALSE(got.empty()) << "the play failed, or the refill thread stopped or fell behind";
 
     const long at = stream_offset(got);
     ASSERT_GE(at, 0);
@@ -104,11 +103,10 @@ TEST_F(StreamTest, StreamWithoutLoopEndsInSilenceAndReplaysFromItsStart) {
     start();
     std::vector<int16_t> got;
     for (int play = 0; play < 2; ++play) {
-        const uint32_t fills = voice_table()[0].ringFills.load();
-        ASSERT_EQ(play_sound(4), 1);
         // The voice stops by itself at the end of the ring, after a stretch of silence.
-        const std::vector<int16_t> mixed = mix_in_step(fills, 0, true);
-        ASSERT_FALSE(mixed.empty()) << "the refill thread fell behind, play " << play;
+        const std::vector<int16_t> mixed = play_in_step(0, 0, true);
+        ASSERT_FALSE(mixed.empty())
+            << "the play failed or the refill thread fell behind, play " << play;
         EXPECT_EQ(mixed.size(), size_t(STREAM_RING_BYTES / 2)) << "one pass of the ring";
         ASSERT_TRUE(eventually([] { return all_voices_free() && !voice_reserved(0); }))
             << "the refill thread ends, play " << play;
