@@ -12,8 +12,8 @@
 
 #include <filesystem>
 
+#include "bench/bench_screen.h"
 #include "bench/game_folder.h"
-#include "bench/game_screen.h"
 #include "display/canvas.h"
 #include "display/screen.h"
 #include "platform/gl_draw.h"
@@ -30,7 +30,7 @@ bool start_scene() {
     static int state = 0;
     if (state != 0) return state == 1;
     state = -1;
-    if (!open_bench_game_screen()) return false;
+    if (!open_bench_screen()) return false;
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(game_folder());
     screen_run::start();

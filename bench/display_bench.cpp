@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_screen.h"
 #include "display/canvas.h"
 #include "display/image_codec.h"
 #include "display/screen.h"
@@ -58,22 +59,6 @@ void draw_string_and_texts(int font) {
     draw_text(10, 30, "Record: 456.7 ABU", 0x000000);
     draw_text(500, 460, "Skyfloater 1.3", 0xFFFFFF);
     set_draw_mode(0);
-}
-
-bool open_bench_screen() {
-    static int state = 0;
-    if (state == 0) {
-        state = -1;
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') return false;
-        init_event_queue();
-        init_windows();
-        init_sprites();
-        init_drawing();
-        const ObjectId host = open_window(0, 0, 0, 640, 480, "display bench", 0);
-        if (host != 0 && open_window_screen(static_cast<uint32_t>(host), 0, 0, 640, 480)) state = 1;
-    }
-    return state == 1;
 }
 
 int bench_font() {

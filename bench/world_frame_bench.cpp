@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_screen.h"
 #include "bench/game_folder.h"
-#include "bench/game_screen.h"
 #include "display/canvas.h"
 #include "display/screen.h"
 #include "display/sprite.h"
@@ -67,7 +67,7 @@ void draw_frame() {
 }
 
 void BM_WorldFrame(benchmark::State& state) {
-    if (!open_bench_game_screen()) {
+    if (!open_bench_screen()) {
         state.SkipWithError("needs an X server with GLX in DISPLAY");
         return;
     }

@@ -1,4 +1,4 @@
-// The benchmarks' screen for the game's drawing: a 640 x 480 screen in window 0 on the X server
+// The screen of the drawing benchmarks: a 640 x 480 screen in window 0 on the X server
 // in DISPLAY (an X server with GLX, e.g. Xvfb with Mesa's software GL), with the event queue,
 // the windows, the sprites, the transformed sprites, image decoding with the game's codecs,
 // the drawing and the fonts started. Opened once per program; every benchmark that asks after
@@ -18,7 +18,7 @@
 #include "windows/windows.h"
 
 // False without a display, or when the window or its screen could not be opened.
-inline bool open_bench_game_screen() {
+inline bool open_bench_screen() {
     static int state = 0;
     if (state != 0) return state == 1;
     state = -1;
