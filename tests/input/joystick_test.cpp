@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "input/joystick_rules.h"
+#include "platform/joystick.h"
+
 namespace {
 
 TEST(JoystickRules, HalvesOfTheRange) {
