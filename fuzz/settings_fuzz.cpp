@@ -77,17 +77,17 @@ std::string with_right_check(const std::string& bytes) {
     return bytes.substr(0, next) + check_line(number) + rest;
 }
 
-// A private folder in memory (every write of the settings is synced to its disk) that becomes
-// the current folder. Made at the first input, not at start: libFuzzer's job runner starts
-// its jobs from its own current folder, where their logs go.
+// A private folder that becomes the current folder, inside SF_FUZZ_SCRATCH when that is set
+// (fuzz/run gives a folder in memory, since every write of the settings is synced to its disk,
+// and removes it afterwards: libFuzzer may end a run without running exit handlers), else in
+// /tmp. Made at the first input, not at start: libFuzzer's job runner starts its jobs from its
+// own current folder, where their logs go.
 void enter_private_folder() {
     if (!folder.empty()) return;
-    char inMemory[] = "/dev/shm/sf-fuzz-settings-XXXXXX";
-    char onDisk[] = "/tmp/sf-fuzz-settings-XXXXXX";
-    const char* made = mkdtemp(inMemory);
-    if (made == nullptr) made = mkdtemp(onDisk);
-    if (made == nullptr || chdir(made) != 0) std::abort();
-    folder = made;
+    const char* scratch = std::getenv("SF_FUZZ_SCRATCH");
+    std::string pattern = std::string(scratch != nullptr ? scratch : "/tmp") + "/settings-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
+    folder = pattern;
     std::atexit(remove_folder);
     init_files();
 }
