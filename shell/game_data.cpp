@@ -208,7 +208,14 @@ const DataStream& game_data_stream() {
     return STREAM;
 }
 
-void load_sprite_list() {
+void add_load_failures(LoadFailures& failures, const std::string& firstPath, int count) {
+    if (count <= 0) return;
+    if (failures.count == 0) failures.firstPath = firstPath;
+    failures.count += count;
+}
+
+LoadFailures load_sprite_list() {
+    LoadFailures failures;
     set_data_cursor(DataLabel::SPRITE_NAMES);
     for (std::string name = read_text(); !name.empty(); name = read_text()) {
         name = lower_case(name);
@@ -217,7 +224,10 @@ void load_sprite_list() {
         e.sprite = load_sprite(NEW_OBJECT, path.c_str(), SPRITE_TRANSFORMABLE);
         // A failed load leaves the entry at 0s. Going on with handle 0 would name sprite
         // number 0, the balloon, and give this entry the balloon's image.
-        if (e.sprite == 0) continue;
+        if (e.sprite == 0) {
+            add_load_failures(failures, path);
+            continue;
+        }
         set_transparent_color(e.sprite, 0xFF00FF);
         e.transformedSprite = create_transformed_sprite(NEW_OBJECT, e.sprite);
         e.height = sprite_height(e.sprite);
@@ -225,17 +235,47 @@ void load_sprite_list() {
         const int side = static_cast<int>(std::rint(e.height * game.scaleY));
         zoom_transformed_sprite(e.transformedSprite, side, side);
     }
+    return failures;
 }
 
-void load_sound_list() {
-    if (game.audioAvailable != 1) return;
+LoadFailures load_sound_list() {
+    LoadFailures failures;
+    // Without a sound output no sound is wanted, so none is missing.
+    if (game.audioAvailable != 1) return failures;
     set_data_cursor(DataLabel::SOUND_NAMES);
     for (std::string name = read_text(); !name.empty(); name = read_text()) {
         name = lower_case(name);
         SoundEntry& e = game.sounds.insert(name);
-        e.sound = load_sound(NEW_OBJECT, ("./hearm/" + name + ".wav").c_str());
+        const std::string path = "./hearm/" + name + ".wav";
+        e.sound = load_sound(NEW_OBJECT, path.c_str());
+        if (e.sound == 0) add_load_failures(failures, path);
     }
     look_up_named_sounds();
+    return failures;
+}
+
+namespace {
+
+// "1 picture (./see/a.png)" or "3 pictures (first ./see/a.png)"; empty when none failed.
+std::string failure_part(const LoadFailures& failures, const char* kind) {
+    if (failures.count == 0) return "";
+    const bool one = failures.count == 1;
+    return std::to_string(failures.count) + " " + kind + (one ? "" : "s") + " (" +
+           (one ? "" : "first ") + failures.firstPath + ")";
+}
+
+}  // namespace
+
+std::string load_failure_text(const LoadFailures& pictures, const LoadFailures& sounds) {
+    const std::string picturePart = failure_part(pictures, "picture");
+    const std::string soundPart = failure_part(sounds, "sound");
+    if (picturePart.empty() && soundPart.empty()) return "";
+    const std::string both = picturePart.empty() ? soundPart
+                             : soundPart.empty() ? picturePart
+                                                 : picturePart + " and " + soundPart;
+    const bool one = pictures.count + sounds.count == 1;
+    return "Skyfloater: " + both + " could not be loaded; playing on without " +
+           (one ? "it" : "them") + ".\n";
 }
 
 void look_up_named_sounds() {

@@ -197,8 +197,11 @@ void start_game(int argc, const char* const* argv) {
     // The balloon template, the balloon in its colour as sprite 0, whose size the balloon
     // limits below read, and the sprites and sounds the embedded name lists name, before the
     // tables that look them up.
-    load_world_sprites();
-    load_sound_list();
+    const LoadFailures pictures = load_world_sprites();
+    const LoadFailures sounds = load_sound_list();
+    // The game plays on without them, but whoever started it learns that the install is
+    // broken, in one line however many files are missing.
+    std::fputs(load_failure_text(pictures, sounds).c_str(), stderr);
 
     // The weapon and object-kind tables, the balloon's limits and sizes, the sky,
     // and level 1 with its first run.

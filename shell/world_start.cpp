@@ -37,10 +37,15 @@ void build_world(int balloonWidth, int balloonHeight) {
     game.levelNumber = 1;
 }
 
-void load_world_sprites() {
-    load_sprite(1, (std::string("./see/") + BALLOON_TEMPLATE_FILE).c_str(), SPRITE_TRANSFORMABLE);
+LoadFailures load_world_sprites() {
+    LoadFailures failures;
+    const std::string balloon = std::string("./see/") + BALLOON_TEMPLATE_FILE;
+    if (load_sprite(1, balloon.c_str(), SPRITE_TRANSFORMABLE) == 0)
+        add_load_failures(failures, balloon);
     recolour_balloon(game.balloonColour);
-    load_sprite_list();
+    const LoadFailures list = load_sprite_list();
+    add_load_failures(failures, list.firstPath, list.count);
+    return failures;
 }
 
 void build_world_without_screen(const std::string& seeFolder) {

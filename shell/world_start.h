@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell/game_data.h"
+
 // The file name of the balloon template in the sprite folder.
 inline constexpr const char* BALLOON_TEMPLATE_FILE = "reddy2.png";
 
@@ -24,7 +26,8 @@ void build_world(int balloonWidth, int balloonHeight);
 // sprite 1, the balloon in game.balloonColour as sprite 0, and every sprite of the embedded
 // name list (load_sprite_list). The embedded data must be game.dataStream. The world is then
 // built for the balloon sprite's size: build_world(sprite_width(0), sprite_height(0)).
-void load_world_sprites();
+// Returns the images that could not be loaded, the template first when it is one of them.
+LoadFailures load_world_sprites();
 
 // build_world without a screen, as the tests and benchmarks make it: the sprites registered
 // with register_sprite_sizes from seeFolder, and the balloon the size of the balloon template

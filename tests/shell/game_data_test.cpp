@@ -212,7 +212,9 @@ TEST_F(AssetFolder, SpritesLoadByLowerCaseNameWithSquareTransformedSpritesAndHei
     const auto balloon = gltest::make_bmp(64, 64, [](int, int) { return 0x0000FFu; });
     ASSERT_NE(load_sprite_from_memory(0, balloon.data(), SPRITE_TRANSFORMABLE, balloon.size()), 0);
     game.dataStream = &NAMES;
-    load_sprite_list();
+    const LoadFailures failed = load_sprite_list();
+    EXPECT_EQ(failed.count, 1);
+    EXPECT_EQ(failed.firstPath, "./see/none.png");
     EXPECT_EQ(game.sprites.count(), 2);
     const SpriteEntry e = game.sprites.get("throw1");
     ASSERT_NE(e.sprite, 0);
@@ -253,20 +255,59 @@ TEST_F(AssetFolder, SoundsLoadOnlyWithAudioAndTheNamedSoundsAreLookedUp) {
     std::fclose(f);
     game.dataStream = &NAMES;
 
-    load_sound_list();  // no sound output: nothing is loaded
+    // No sound output: nothing is loaded, and nothing is missing.
+    EXPECT_EQ(load_sound_list().count, 0);
     EXPECT_EQ(game.sounds.count(), 0);
     EXPECT_EQ(game.sndPop, 0);
 
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_NE(init_sound(), nullptr);
     game.audioAvailable = 1;
-    load_sound_list();
+    const LoadFailures failed = load_sound_list();
+    EXPECT_EQ(failed.count, 1);
+    EXPECT_EQ(failed.firstPath, "./hearm/none.wav");
     EXPECT_EQ(game.sounds.count(), 2);
     EXPECT_NE(game.sounds.get("pop").sound, 0);
     EXPECT_EQ(game.sndPop, game.sounds.get("pop").sound);
     EXPECT_EQ(game.sounds.get("none").sound, 0);
     EXPECT_EQ(game.sndWoo, 0);
     free_sound(game.sndPop);
+}
+
+TEST(GameData, FilesThatCouldNotBeLoadedAreToldInOneLine) {
+    // The first failure's path is kept however the failures are added up.
+    LoadFailures pictures;
+    add_load_failures(pictures, "./see/reddy2.png");
+    add_load_failures(pictures, "./see/none.png", 0);
+    add_load_failures(pictures, "./see/stone.png", 2);
+    EXPECT_EQ(pictures.count, 3);
+    EXPECT_EQ(pictures.firstPath, "./see/reddy2.png");
+    LoadFailures fromNone;
+    add_load_failures(fromNone, "", 0);
+    add_load_failures(fromNone, "./see/stone.png", 2);
+    EXPECT_EQ(fromNone.firstPath, "./see/stone.png");
+
+    const LoadFailures none, onePicture{1, "./see/stone.png"}, oneSound{1, "./hearm/pop.wav"},
+        manySounds{29, "./hearm/pop.wav"};
+    struct Case {
+        LoadFailures pictures, sounds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {none, none, ""},
+        {onePicture, none,
+         "Skyfloater: 1 picture (./see/stone.png) could not be loaded; playing on without it.\n"},
+        {none, manySounds,
+         "Skyfloater: 29 sounds (first ./hearm/pop.wav) could not be loaded; playing on without "
+         "them.\n"},
+        {onePicture, oneSound,
+         "Skyfloater: 1 picture (./see/stone.png) and 1 sound (./hearm/pop.wav) could not be "
+         "loaded; playing on without them.\n"},
+        {pictures, manySounds,
+         "Skyfloater: 3 pictures (first ./see/reddy2.png) and 29 sounds (first ./hearm/pop.wav) "
+         "could not be loaded; playing on without them.\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(load_failure_text(c.pictures, c.sounds), c.text);
 }
 
 }  // namespace
