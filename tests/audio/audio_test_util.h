@@ -11,12 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/mixer.h"
+#include "audio/music_stream.h"
 #include "audio/ogg_decoder.h"
 #include "audio/sound.h"
 
@@ -174,6 +176,57 @@ protected:
         end_sound();
         Bytes raw = read_file(out);
         return bytes_samples(raw.data(), raw.size());
+    }
+
+    // Holds the device, plays the streamed sound `number` on voice 0 with the flags and mixes
+    // its output on this thread until it has `samples` samples or (with `untilSilent`) the voice
+    // has stopped by itself; the device never mixes a buffer of it. `beforeBuffer`, when given,
+    // is called with the index of each buffer of this play just before it is mixed. Before each
+    // buffer, and once more at the end, it waits until the refill thread has filled the half
+    // after the one the voice is in, or has ended: the thread fills a half once it has seen the
+    // voice inside the other one, so the output never runs ahead of what the thread has seen, a
+    // slow thread delays the output instead of leaving stale bytes in it, and on return the
+    // thread has nothing left to do until the voice moves on (so a next call may restart the
+    // sound). The device stays held. Returns the samples, or an empty vector when the play
+    // failed, the thread stopped the voice early or it did not keep up within the deadline of
+    // eventually().
+    static std::vector<int16_t> play_in_step(
+        ObjectId number, int flags, size_t samples, bool untilSilent = false,
+        const std::function<void(int buffer)>& beforeBuffer = nullptr) {
+        constexpr int BUFFER_BYTES = 4096;
+        pause_sounds(1);
+        Voice& v = voice_table()[0];
+        const uint32_t fillsBefore = v.ringFills.load();
+        if (play_sound(number, flags) != 1) return {};
+        const int half = STREAM_RING_BYTES / 2;
+        std::vector<int16_t> got;
+        // The refill thread makes the voice audible from the start of the ring.
+        if (!eventually([&] { return voice_remaining(v) > 0 || !v.refillRunning.load(); }))
+            return {};
+        uint64_t played = 0;  // bytes of the ring played since the play, across its wraps
+        // Half n of the play is the ring's refill n. At the end of the first half of the ring
+        // the voice is in neither half, and the thread waits for it to go on.
+        auto caught_up = [&] {
+            const uint64_t in = played / half;
+            const bool between = played % half == 0 && in % 2 == 1;
+            const uint32_t needed = uint32_t(between ? in : in + 1);
+            return eventually([&] {
+                return v.ringFills.load() - fillsBefore >= needed || !v.refillRunning.load();
+            });
+        };
+        for (int buffer = 0; untilSilent ? voice_remaining(v) > 0 : got.size() < samples;
+             ++buffer) {
+            if (!caught_up()) return {};
+            if (!untilSilent && voice_remaining(v) == 0) return {};
+            if (beforeBuffer) beforeBuffer(buffer);
+            alignas(4) uint8_t bytes[BUFFER_BYTES];
+            render_voices(bytes, BUFFER_BYTES);
+            const std::vector<int16_t> mixed = bytes_samples(bytes, BUFFER_BYTES);
+            got.insert(got.end(), mixed.begin(), mixed.end());
+            played += BUFFER_BYTES;
+        }
+        if (!caught_up()) return {};
+        return got;
     }
 
     static int load(ObjectId number, const Bytes& bytes) {

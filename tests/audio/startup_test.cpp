@@ -15,7 +15,14 @@
 
 using namespace audio_test;
 
-TEST(AudioStartup, ChoosesAndLoadsTheMusic) {
+namespace {
+
+// Each test opens the output through start_audio in a data folder of its own.
+using AudioStartup = AudioTest;
+
+}  // namespace
+
+TEST_F(AudioStartup, ChoosesAndLoadsTheMusic) {
     struct Case {
         const char* what;
         // Fixture copied to hearm/eog.ogg; "" = an empty file; "/" = a folder; null = none.
@@ -31,18 +38,18 @@ TEST(AudioStartup, ChoosesAndLoadsTheMusic) {
     };
     auto home = std::filesystem::current_path();
     for (const Case& c : cases) {
-        TempDir dir;
-        std::filesystem::create_directory(dir.path / "hearm");
-        std::filesystem::copy_file(fixture("tone_1s.ogg"), dir.path / "hearm/theme.ogg");
+        TempDir folder;  // a data folder for each case
+        std::filesystem::create_directory(folder.path / "hearm");
+        std::filesystem::copy_file(fixture("tone_1s.ogg"), folder.path / "hearm/theme.ogg");
         if (c.eog) {
             if (std::string_view(c.eog) == "/")
-                std::filesystem::create_directory(dir.path / "hearm/eog.ogg");
+                std::filesystem::create_directory(folder.path / "hearm/eog.ogg");
             else if (*c.eog)
-                std::filesystem::copy_file(fixture(c.eog), dir.path / "hearm/eog.ogg");
+                std::filesystem::copy_file(fixture(c.eog), folder.path / "hearm/eog.ogg");
             else
-                write_file((dir.path / "hearm/eog.ogg").string(), {});
+                write_file((folder.path / "hearm/eog.ogg").string(), {});
         }
-        std::filesystem::current_path(dir.path);
+        std::filesystem::current_path(folder.path);
         use_dummy_driver();
         AudioStart s = start_audio();
         std::filesystem::current_path(home);
@@ -61,7 +68,7 @@ TEST(AudioStartup, ChoosesAndLoadsTheMusic) {
     }
 }
 
-TEST(AudioStartup, NoDeviceMeansASilentGame) {
+TEST_F(AudioStartup, NoDeviceMeansASilentGame) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     AudioStart s = start_audio();
     EXPECT_EQ(s.audioAvailable, 0);
@@ -71,15 +78,12 @@ TEST(AudioStartup, NoDeviceMeansASilentGame) {
     EXPECT_EQ(play_sound(MUSIC_SOUND), 0);
 }
 
-TEST(AudioStartup, MusicPlaysSampleExactThroughAToggleAndARestart) {
-    TempDir dir;
+TEST_F(AudioStartup, MusicPlaysSampleExactThroughAToggleAndARestart) {
     std::filesystem::create_directory(dir.path / "hearm");
     std::filesystem::copy_file(fixture("tone_1s.ogg"), dir.path / "hearm/theme.ogg");
-    std::string out = dir.file("out.raw");
     auto home = std::filesystem::current_path();
     std::filesystem::current_path(dir.path);
-    // A 23 ms buffer every 40 ms, so that the refill thread keeps ahead on a busy machine.
-    use_disk_driver(out, 40);
+    use_dummy_driver();
     ASSERT_EQ(start_audio().audioAvailable, 1);
     std::filesystem::current_path(home);
 
@@ -92,20 +96,18 @@ TEST(AudioStartup, MusicPlaysSampleExactThroughAToggleAndARestart) {
     ASSERT_GE(referenceStart, 0);
 
     // As the game does: play, the music toggled off and on again (it plays on silently), then
-    // the restart of the loop, which plays the track to its end.
-    ASSERT_EQ(play_sound(MUSIC_SOUND), 1);
-    ASSERT_TRUE(wait_buffers(4));
-    sound_volume(MUSIC_SOUND, 0);
-    ASSERT_TRUE(wait_buffers(3));
-    sound_volume(MUSIC_SOUND, 100);
-    ASSERT_TRUE(wait_buffers(3));
-    ASSERT_EQ(play_sound(MUSIC_SOUND), 1);
+    // the restart of the loop, which plays the track to its end. The output is mixed here in
+    // step with the refill thread, a buffer of 1024 frames at a time.
+    std::vector<int16_t> got = play_in_step(MUSIC_SOUND, 0, 10 * 2048, false, [](int buffer) {
+        if (buffer == 4) sound_volume(MUSIC_SOUND, 0);
+        if (buffer == 7) sound_volume(MUSIC_SOUND, 100);
+    });
+    ASSERT_FALSE(got.empty()) << "the play failed, or the refill thread stopped or fell behind";
+    const std::vector<int16_t> restarted = play_in_step(MUSIC_SOUND, 0, 0, true);
+    ASSERT_FALSE(restarted.empty()) << "the restart failed, or the refill thread fell behind";
     ASSERT_TRUE(eventually([] { return all_voices_free() && !voice_reserved(0); }))
         << "the track plays to its end and its voice is let go";
-    ASSERT_TRUE(wait_buffers(1));
-    end_sound();
-    Bytes raw = read_file(out);
-    const std::vector<int16_t> got = bytes_samples(raw.data(), raw.size());
+    got.insert(got.end(), restarted.begin(), restarted.end());
 
     // First play: every sample is the track's own or, while the music was off, silence; the
     // track keeps its place through the silent stretch.
@@ -129,8 +131,7 @@ TEST(AudioStartup, MusicPlaysSampleExactThroughAToggleAndARestart) {
     EXPECT_EQ(first_nonzero(got, size_t(second) + reference.size()), -1);
 }
 
-TEST(AudioStartup, UndecodableMusicLeavesAGameWithoutMusic) {
-    TempDir dir;
+TEST_F(AudioStartup, UndecodableMusicLeavesAGameWithoutMusic) {
     std::filesystem::create_directory(dir.path / "hearm");
     write_file((dir.path / "hearm/theme.ogg").string(), {'O', 'g', 'g', 'S', 0, 1, 2, 3});
     auto home = std::filesystem::current_path();

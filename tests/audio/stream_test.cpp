@@ -1,8 +1,6 @@
 // Streamed sounds: a decoder kept open and a ring refilled by a thread per playing voice. The
-// tests of what a stream sounds like hold the device and mix the output themselves, a buffer
-// at a time, each only once the refill thread has done what that buffer needs: a refill thread
-// slowed down by a busy machine then delays the output instead of leaving stale bytes in it,
-// so the result does not depend on the machine's load.
+// tests of what a stream sounds like mix its output in step with the refill thread
+// (AudioTest::play_in_step), so that the result does not depend on the machine's load.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,46 +34,6 @@ protected:
         ASSERT_NE(load_sound(4, fixture("loop_300ms.ogg").c_str(), SOUND_STREAM), 0);
         ASSERT_EQ(find_sound(4)->size, STREAM_RING_BYTES);
     }
-    // Holds the device, plays the streamed sound on voice 0 with the flags and mixes its output
-    // on this thread until it has `samples` samples or (with `untilSilent`) the voice has
-    // stopped by itself; the device never mixes a buffer of it. Before each buffer it waits
-    // until the refill thread has filled the half after the one the voice is in, or has ended:
-    // the thread fills a half once it has seen the voice inside the other one, so the output
-    // never runs ahead of what the thread has seen. Returns the samples, or an empty vector
-    // when the play failed, the thread stopped the voice early or it did not keep up within
-    // the deadline of eventually().
-    static std::vector<int16_t> play_in_step(int flags, size_t samples, bool untilSilent = false) {
-        constexpr int BUFFER_BYTES = 4096;
-        pause_sounds(1);
-        Voice& v = voice_table()[0];
-        const uint32_t fillsBefore = v.ringFills.load();
-        if (play_sound(4, flags) != 1) return {};
-        const int half = STREAM_RING_BYTES / 2;
-        std::vector<int16_t> got;
-        // The refill thread makes the voice audible from the start of the ring.
-        if (!eventually([&] { return voice_remaining(v) > 0 || !v.refillRunning.load(); }))
-            return {};
-        uint64_t played = 0;  // bytes of the ring played since the play, across its wraps
-        while (untilSilent ? voice_remaining(v) > 0 : got.size() < samples) {
-            // Half n of the play is the ring's refill n. At the end of the first half of the
-            // ring the voice is in neither half, and the thread waits for it to go on.
-            const uint64_t in = played / half;
-            const bool between = played % half == 0 && in % 2 == 1;
-            const uint32_t needed = uint32_t(between ? in : in + 1);
-            if (!eventually([&] {
-                    return v.ringFills.load() - fillsBefore >= needed || !v.refillRunning.load();
-                }))
-                return {};
-            if (!untilSilent && voice_remaining(v) == 0) return {};
-            alignas(4) uint8_t buffer[BUFFER_BYTES];
-            render_voices(buffer, BUFFER_BYTES);
-            const std::vector<int16_t> mixed = bytes_samples(buffer, BUFFER_BYTES);
-            got.insert(got.end(), mixed.begin(), mixed.end());
-            played += BUFFER_BYTES;
-        }
-        pause_sounds(0);
-        return got;
-    }
     // Where the stream's first sample sits in the output, found from its first nonzero one.
     long stream_offset(const std::vector<int16_t>& got, size_t from = 0) const {
         long first = first_nonzero(got, from);
@@ -89,7 +47,7 @@ TEST_F(StreamTest, LoopingStreamPlaysAcrossItsWrapWithoutAGap) {
     start();
     // Three passes of the 300 ms stream: it wraps inside the ring and the ring wraps too.
     const size_t span = reference.size() * 3;
-    const std::vector<int16_t> got = play_in_step(SOUND_LOOP, span + reference.size());
+    const std::vector<int16_t> got = play_in_step(4, SOUND_LOOP, span + reference.size());
     ASSERT_FALSE(got.empty()) << "the play failed, or the refill thread stopped or fell behind";
 
     const long at = stream_offset(got);
@@ -104,7 +62,7 @@ TEST_F(StreamTest, StreamWithoutLoopEndsInSilenceAndReplaysFromItsStart) {
     std::vector<int16_t> got;
     for (int play = 0; play < 2; ++play) {
         // The voice stops by itself at the end of the ring, after a stretch of silence.
-        const std::vector<int16_t> mixed = play_in_step(0, 0, true);
+        const std::vector<int16_t> mixed = play_in_step(4, 0, 0, true);
         ASSERT_FALSE(mixed.empty())
             << "the play failed or the refill thread fell behind, play " << play;
         EXPECT_EQ(mixed.size(), size_t(STREAM_RING_BYTES / 2)) << "one pass of the ring";
