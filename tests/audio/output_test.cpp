@@ -65,7 +65,9 @@ TEST_F(DiskOutputTest, StoppingOneOfThreeOverlappingPlaysSilencesOnlyIt) {
     ASSERT_TRUE(wait_buffers(5));
     stop_sound(1, h[1]);
     ASSERT_TRUE(wait_buffers(5));
+    audio_output_lock();  // the other two stop in the same buffer, not one buffer apart
     stop_sound(1);
+    audio_output_unlock();
     ASSERT_TRUE(wait_buffers(3));
 
     std::vector<std::pair<int16_t, size_t>> r = runs(finish());
