@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shell/settings.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/game_run.h"
 #include "tests/support/x_server.h"
 
@@ -98,18 +99,6 @@ TEST(GameBinary, FullScreenOnADisplayThatOffersTheMode) {
     EXPECT_EQ(server.desktop().size(), before);
 }
 
-// Black bars left and right of a picture of the given width centred in the image, and no
-// black at the picture's top corners (sky).
-void expect_bars(const Image& shown, int pictureWidth) {
-    ASSERT_FALSE(shown.empty());
-    const int bar = (shown.width - pictureWidth) / 2;
-    EXPECT_EQ(shown.count_other({{0, 0, 0}}, {0, 0, bar - 2, shown.height}), 0);
-    EXPECT_EQ(
-        shown.count_other({{0, 0, 0}}, {bar + pictureWidth + 2, 0, shown.width, shown.height}), 0);
-    EXPECT_FALSE(shown.is(bar + 5, 5, {0, 0, 0}));
-    EXPECT_FALSE(shown.is(bar + pictureWidth - 6, 5, {0, 0, 0}));
-}
-
 // 1280 x 720 offers no 640 x 480: full screen keeps the desktop's own mode and shows the
 // picture scaled by 1.5 to 960 x 720 between black bars, and the game plays on.
 TEST(GameBinary, FullScreenWithoutTheModeShowsThePictureScaledAndPlaysOn) {
@@ -130,7 +119,7 @@ TEST(GameBinary, FullScreenWithoutTheModeShowsThePictureScaledAndPlaysOn) {
     EXPECT_EQ(info->wmName, harness::GAME_TITLE);
     ASSERT_TRUE(game.wait_frames(window));
     const Image first = server.desktop().capture(window);
-    expect_bars(first, 960);
+    harness::expect_bars(first, 960);
     const Image later = game.capture_until(window, [&](const Image& i) { return !(i == first); });
     EXPECT_FALSE(later == first) << "the picture stands still";
     EXPECT_EQ(server.desktop().size(), before);  // the mode was never touched
@@ -205,7 +194,7 @@ TEST(GameBinary, AResizedWindowShowsThePictureScaledToFit) {
     const Image scaled = game.capture_until(window, [](const Image& i) {
         return i.width == 1280 && i.is(5, 5, {0, 0, 0}) && !i.is(170, 10, {0, 0, 0});
     });
-    expect_bars(scaled, 960);
+    harness::expect_bars(scaled, 960);
     ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
     EXPECT_EQ(game.wait_exit(), 0);
 }

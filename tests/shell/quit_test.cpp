@@ -46,6 +46,22 @@ std::string settings_text(const std::string& number, const std::string& colour) 
     return number + " ABU\n" + check_line(number) + "\n" + (colour.empty() ? "" : colour + "\n");
 }
 
+// Shift+F on the window, then the instance the game started with the option in its place and
+// that instance's window; 0, with the failure recorded, when any of them does not come.
+unsigned long relaunched_window(harness::GameRun& run, unsigned long window,
+                                const std::string& option) {
+    if (!run.press_until_instances_change(window, "shift+f")) {
+        ADD_FAILURE() << "Shift+F started no other instance";
+        return 0;
+    }
+    const pid_t next = run.wait_instance({option});
+    if (next == 0) {
+        ADD_FAILURE() << "no " << option << " instance came back";
+        return 0;
+    }
+    return run.wait_window_of(next);
+}
+
 // A display that offers 640 x 480, so that full screen can open.
 class Relaunch : public GameFixture {
 protected:
@@ -58,22 +74,16 @@ TEST_F(Relaunch, ShiftFSwitchesToFullScreenAndBackKeepingRecordAndColour) {
     const unsigned long window = game().start_playing();
     ASSERT_NE(window, 0u) << game().error_output();
 
-    ASSERT_TRUE(game().press_until_instances_change(window, "shift+f"));
-    EXPECT_EQ(game().wait_exit(), 0);
-    const pid_t fullScreen = game().wait_instance({"-f"});
-    ASSERT_NE(fullScreen, 0) << "no full-screen instance came back";
-    const unsigned long full = game().wait_window_of(fullScreen);
+    const unsigned long full = relaunched_window(game(), window, "-f");
     ASSERT_NE(full, 0u);
+    EXPECT_EQ(game().wait_exit(), 0);
     const auto info = desktop().window(full);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, 640);
     EXPECT_EQ(info->x, 0);
     ASSERT_TRUE(game().wait_frames(full));
 
-    ASSERT_TRUE(game().press_until_instances_change(full, "shift+f"));
-    const pid_t windowed = game().wait_instance({"-w"});
-    ASSERT_NE(windowed, 0) << "no windowed instance came back";
-    const unsigned long again = game().wait_window_of(windowed);
+    const unsigned long again = relaunched_window(game(), full, "-w");
     ASSERT_NE(again, 0u);
     ASSERT_TRUE(game().wait_frames(again));
 
@@ -96,12 +106,9 @@ TEST_F(RelaunchScaled, ShiftFGivesAScaledFullScreenThatPlaysOnAndShiftFGoesBack)
     const unsigned long window = game().start_playing();
     ASSERT_NE(window, 0u) << game().error_output();
 
-    ASSERT_TRUE(game().press_until_instances_change(window, "shift+f"));
-    EXPECT_EQ(game().wait_exit(), 0);
-    const pid_t fullScreen = game().wait_instance({"-f"});
-    ASSERT_NE(fullScreen, 0) << "no full-screen instance came back";
-    const unsigned long full = game().wait_window_of(fullScreen);
+    const unsigned long full = relaunched_window(game(), window, "-f");
     ASSERT_NE(full, 0u);
+    EXPECT_EQ(game().wait_exit(), 0);
     const auto info = desktop().window(full);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->x, 0);
@@ -112,17 +119,11 @@ TEST_F(RelaunchScaled, ShiftFGivesAScaledFullScreenThatPlaysOnAndShiftFGoesBack)
     // Scaled by 1.5 to 960 x 720 between black bars; frames keep coming.
     ASSERT_TRUE(game().wait_frames(full));
     const Image first = desktop().capture(full);
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first.count_other({{0, 0, 0}}, {0, 0, 158, 720}), 0);
-    EXPECT_EQ(first.count_other({{0, 0, 0}}, {1122, 0, 1280, 720}), 0);
-    EXPECT_FALSE(first.is(170, 10, {0, 0, 0}));
+    harness::expect_bars(first, 960);
     const Image later = game().capture_until(full, [&](const Image& i) { return !(i == first); });
     EXPECT_FALSE(later == first) << "the picture stands still";
 
-    ASSERT_TRUE(game().press_until_instances_change(full, "shift+f"));
-    const pid_t windowed = game().wait_instance({"-w"});
-    ASSERT_NE(windowed, 0) << "no windowed instance came back";
-    const unsigned long again = game().wait_window_of(windowed);
+    const unsigned long again = relaunched_window(game(), full, "-w");
     ASSERT_NE(again, 0u);
     const auto back = desktop().window(again);
     ASSERT_TRUE(back);

@@ -10,6 +10,7 @@
 
 #include "tests/support/desktop.h"
 #include "tests/support/game_run.h"
+#include "tests/support/image.h"
 #include "tests/support/x_server.h"
 
 namespace harness {
@@ -51,5 +52,17 @@ private:
     Desktop desktop_{""};
     std::unique_ptr<GameRun> game_;
 };
+
+// Black bars left and right of a picture of the given width centred in the image, and no
+// black at the picture's top corners (sky): a picture scaled to fit a wider screen.
+inline void expect_bars(const Image& shown, int pictureWidth) {
+    ASSERT_FALSE(shown.empty());
+    const int bar = (shown.width - pictureWidth) / 2;
+    EXPECT_EQ(shown.count_other({{0, 0, 0}}, {0, 0, bar - 2, shown.height}), 0);
+    EXPECT_EQ(
+        shown.count_other({{0, 0, 0}}, {bar + pictureWidth + 2, 0, shown.width, shown.height}), 0);
+    EXPECT_FALSE(shown.is(bar + 5, 5, {0, 0, 0}));
+    EXPECT_FALSE(shown.is(bar + pictureWidth - 6, 5, {0, 0, 0}));
+}
 
 }  // namespace harness
