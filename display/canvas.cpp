@@ -213,10 +213,10 @@ bool clip_axis(int& a1, int& b1, int& a2, int& b2, int limit) {
     return true;
 }
 
-// Puts one rectangle of the canvas into the screen's write-back texture at the same place: the
-// canvas's R, G, B rows become the B, G, R, A texels the driver keeps, so it copies them as
-// they are. False when it could not.
-bool upload(Canvas& canvas, uint32_t texture, const CanvasRect& t) {
+// Puts one rectangle of the canvas into the write-back texture, whose texel (0, 0) stands for
+// the canvas pixel at the bottom left of area: the canvas's R, G, B rows become the B, G, R, A
+// texels the driver keeps, so it copies them as they are. False when it could not.
+bool upload(Canvas& canvas, uint32_t texture, const CanvasRect& area, const CanvasRect& t) {
     const int width = t.x1 - t.x0, height = t.y1 - t.y0;
     // The texels go through one buffer, kept for the next write-back.
     static std::unique_ptr<uint8_t[]> bgra;
@@ -238,8 +238,8 @@ bool upload(Canvas& canvas, uint32_t texture, const CanvasRect& t) {
             out[3] = 255;
         }
     }
-    return gl_update_texture_bgra(texture, t.x0, canvas.height - t.y1, width, height, bgra.get(),
-                                  width);
+    return gl_update_texture_bgra(texture, t.x0 - area.x0, area.y1 - t.y1, width, height,
+                                  bgra.get(), width);
 }
 
 // Writes back what each band drew on (only that was copied in, so only that is known), bands
@@ -247,11 +247,12 @@ bool upload(Canvas& canvas, uint32_t texture, const CanvasRect& t) {
 // into the texture before any is drawn: changing a texture that a queued draw still reads
 // would make the driver wait for that draw.
 void commit_screen(Canvas& canvas, bool keep) {
-    const uint32_t texture = keep && screen_is_open() ? screen_write_back_texture() : 0;
-    // The merged rectangles, kept in the front of the band list (never more than there were).
+    // The merged rectangles, kept in the front of the band list (never more than there were),
+    // and the area they lie in, which the texture holds.
     std::vector<CanvasRect>& bands = canvas.touched;
     size_t count = 0;
-    for (size_t band = 0; texture != 0 && band < bands.size(); ++band) {
+    CanvasRect area{};
+    for (size_t band = 0; keep && band < bands.size(); ++band) {
         const CanvasRect t = bands[band];
         if (is_empty(t)) continue;
         CanvasRect* last = count > 0 ? &bands[count - 1] : nullptr;
@@ -260,16 +261,25 @@ void commit_screen(Canvas& canvas, bool keep) {
         } else {
             bands[count++] = t;
         }
+        area = joined(area, t);
     }
+    const uint32_t texture = count > 0 && screen_is_open()
+                                 ? screen_write_back_texture(area.x1 - area.x0, area.y1 - area.y0)
+                                 : 0;
     size_t uploaded = 0;
-    while (uploaded < count && upload(canvas, texture, bands[uploaded])) ++uploaded;
+    while (texture != 0 && uploaded < count && upload(canvas, texture, area, bands[uploaded]))
+        ++uploaded;
     for (size_t i = 0; i < uploaded; ++i) {
         const CanvasRect& t = bands[i];
         const float x0 = static_cast<float>(t.x0), x1 = static_cast<float>(t.x1);
         const float y0 = static_cast<float>(canvas.height - t.y1);
         const float y1 = static_cast<float>(canvas.height - t.y0);
         const float quad[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-        gl_draw_quad(texture, quad, quad, 1.0f, false);
+        const float s0 = x0 - static_cast<float>(area.x0), s1 = x1 - static_cast<float>(area.x0);
+        const float t0 = y0 - static_cast<float>(canvas.height - area.y1);
+        const float t1 = y1 - static_cast<float>(canvas.height - area.y1);
+        const float texels[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
+        gl_draw_quad(texture, quad, texels, 1.0f, false);
     }
     if (uploaded > 0) note_screen_drawn();
     canvas.pixels.reset();

@@ -28,7 +28,14 @@ int drawableWidth = 0, drawableHeight = 0;
 // Nothing has been drawn since the last clear, to this colour.
 bool onlyClearColour = false;
 uint32_t clearColour = 0;
-uint32_t writeBackTexture = 0;
+// The write-back textures the passes of a frame take turns with, and their sizes.
+struct WriteBack {
+    uint32_t texture = 0;
+    int width = 0, height = 0;
+};
+WriteBack writeBacks[2];
+// Canvas passes written back since the last present.
+int writeBacksThisFrame = 0;
 
 // The largest side a screen may have: the sprite records keep sizes in 16 bits.
 constexpr int MAX_SIDE = 32767;
@@ -168,6 +175,7 @@ void clear_screen(int32_t colour) {
 int flip_screen() {
     if (!screen.open) return 1;
     onlyClearColour = false;  // a presented back buffer holds nothing defined
+    writeBacksThisFrame = 0;  // the present waited for all drawing that read them
     if (screen.scaled)
         present_gl_offscreen(screen.shownX, screen.shownY, screen.shownWidth, screen.shownHeight);
     else
@@ -191,26 +199,35 @@ void note_screen_drawn() {
     onlyClearColour = false;
 }
 
-uint32_t screen_write_back_texture() {
-    if (!screen.open) return 0;
-    if (writeBackTexture == 0) {
-        const uint32_t texture = gl_new_texture();
-        if (texture == 0) return 0;
-        if (!gl_allocate_texture_bgra(texture, screen.width, screen.height)) {
-            gl_delete_texture(texture);
+uint32_t screen_write_back_texture(int width, int height) {
+    if (!screen.open || width <= 0 || height <= 0) return 0;
+    WriteBack& w = writeBacks[writeBacksThisFrame % 2];
+    if (w.texture == 0 || width > w.width || height > w.height) {
+        // Grown, never shrunk: a new storage, so drawing still queued keeps reading the old.
+        if (w.texture == 0) w.texture = gl_new_texture();
+        if (w.texture == 0) return 0;
+        const int newWidth = std::max(width, w.width), newHeight = std::max(height, w.height);
+        if (!gl_allocate_texture_bgra(w.texture, newWidth, newHeight)) {
+            gl_delete_texture(w.texture);
+            w = WriteBack{};
             return 0;
         }
-        writeBackTexture = texture;
+        w.width = newWidth;
+        w.height = newHeight;
     }
-    return writeBackTexture;
+    ++writeBacksThisFrame;
+    return w.texture;
 }
 
 void close_screen() {
     if (!screen.open) return;
     // Sprite textures belong to the context: free them while it is still current.
     release_all_sprites();
-    gl_delete_texture(writeBackTexture);
-    writeBackTexture = 0;
+    for (WriteBack& w : writeBacks) {
+        gl_delete_texture(w.texture);
+        w = WriteBack{};
+    }
+    writeBacksThisFrame = 0;
     onlyClearColour = false;
     destroy_gl_context();
     if (fullScreenWindow) {

@@ -68,9 +68,13 @@ int flip_screen();
 bool screen_holds_only_clear_colour(uint32_t* colour);
 void note_screen_drawn();
 
-// One texture of the screen's size for writing pixels back onto the frame (BGRA texels, see
-// gl_draw.h), made on first use and kept until the screen closes; 0 when none can be made.
-uint32_t screen_write_back_texture();
+// A texture for writing pixels back onto the frame (BGRA texels, see gl_draw.h) of at least
+// width x height texels, kept until the screen closes; 0 when none can be made. Passes of one
+// frame take turns between two textures: an upload into a texture that the frame's queued
+// drawing still reads would make the driver finish that drawing first, in the middle of the
+// frame. So a second pass (the centre message over the sprites) writes into the other one,
+// which grows to what such passes need rather than to the screen's size.
+uint32_t screen_write_back_texture(int width, int height);
 
 // Gives the display back (full screen), destroys the context and releases every sprite.
 // Nothing when no screen is open.

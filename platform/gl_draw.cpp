@@ -111,6 +111,10 @@ void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8
                   bool blend) {
     glBindTexture(TARGET, texture);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    // An unblended quad at full strength takes its texels as they are: the same pixels as
+    // multiplying by white, through a shorter program on a software rasteriser.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
+              !blend && alpha == 1.0f ? GL_REPLACE : GL_MODULATE);
     if (blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -127,5 +131,6 @@ void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8
 
 void gl_end_quads() {
     glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }

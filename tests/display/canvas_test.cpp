@@ -353,6 +353,51 @@ TEST_F(ScreenCanvas, EveryWayOfDrawingGivesTheFrameOfTheFullRoundTrip) {
     }
 }
 
+// Several passes in one frame write back through textures they take turns with, each holding
+// only the area its pass drew on, grown when a later pass needs more: over a sprite pass, a
+// small pass, a large one and a small one again give the frame of the plain round trip.
+TEST_F(ScreenCanvas, PassesOfOneFrameGiveTheFrameOfTheFullRoundTrip) {
+    const auto pattern = gltest::make_bmp(32, 32, [](int x, int y) {
+        return static_cast<uint32_t>(x * 8 | (y * 8) << 8 | 0x400000);
+    });
+    ASSERT_NE(load_sprite_from_memory(1, pattern.data(), SPRITE_TRANSFORMABLE, pattern.size()), 0);
+    const int picture = create_transformed_sprite(NEW_OBJECT, 1);
+    ASSERT_NE(picture, 0);
+    zoom_transformed_sprite(picture, 300, 300);
+    const auto pass = [](void (*draw)()) {
+        ASSERT_EQ(begin_drawing(screen_canvas()), 1);
+        draw();
+        end_drawing();
+    };
+    std::vector<uint8_t> frames[2];
+    for (const bool full : {true, false}) {
+        use_full_screen_round_trip(full);
+        for (int frame = 0; frame < 2; ++frame) {
+            clear_screen(0x405060);
+            pass([] { fill_box(0, 0, 640, 40, 0x00FF00); });
+            begin_transformed_pass();
+            display_transformed_sprite(picture, 100, 60);
+            end_transformed_pass();
+            pass([] {
+                set_draw_mode(DRAW_BLEND);
+                fill_box(220, 200, 200, 30, 0x80FF0000);
+            });
+            pass([] {
+                set_draw_mode(DRAW_XOR);
+                fill_box(-10, 150, 660, 330, 0x808080);
+            });
+            pass([] { fill_box(630, 470, 20, 20, 0xFF); });
+            if (frame == 0) flip_screen();
+        }
+        use_full_screen_round_trip(false);
+        frames[full ? 0 : 1].resize(640 * 480 * 3);
+        ASSERT_TRUE(gl_read_frame(0, 0, 640, 480, frames[full ? 0 : 1].data(), GlPixels{3, 1}));
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+    EXPECT_EQ(gltest::screen_pixel(639, 479), 0x0000FFu);
+    EXPECT_NE(gltest::screen_pixel(300, 215), gltest::screen_pixel(300, 100));
+}
+
 TEST_F(ScreenCanvas, DrawingOnASpriteRemovesItsTransparencyUntilReKeyed) {
     // picture.png has black pixels at (4, 0) and (0, 2), keyed away at load.
     ASSERT_NE(load_sprite(1, gltest::fixture_path("picture.png").c_str(), 4), 0);
