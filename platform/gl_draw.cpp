@@ -78,7 +78,9 @@ bool gl_allocate_texture_bgra(uint32_t texture, int width, int height) {
     glBindTexture(TARGET, texture);
     glTexParameteri(TARGET, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(TARGET, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(TARGET, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+    // An unsized internal format lets the driver pick its storage by the uploads' order: a
+    // sized GL_RGBA8 makes Mesa keep R, G, B, A and swap every texel of every upload.
+    glTexImage2D(TARGET, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  nullptr);
     return gl_ok();
 }

@@ -40,7 +40,9 @@ bool gl_read_frame(int x, int y, int width, int height, uint8_t* out, GlPixels l
 // Rows of 8-bit B, G, R, A texels: the order GL drivers keep their textures and frames in,
 // which they take and give without converting each pixel.
 //
-// Makes the texture's image width x height such texels (contents undefined), nearest filtered.
+// Makes the texture's image width x height such texels (contents undefined), nearest filtered,
+// stored in that order where the driver can: the internal format is left to it, told only the
+// order the uploads come in.
 bool gl_allocate_texture_bgra(uint32_t texture, int width, int height);
 // Replaces the rectangle at (x, y) of the texture with pixels whose rows (bottom first) lie
 // rowPixels pixels apart in memory. Returns false on a GL error.
