@@ -110,11 +110,15 @@ bool select_font(TextState& state, int width, int reference) {
         if (defaultFace == 0) defaultFace = font_find("", 0);
         face = defaultFace;
     }
-    try {
-        std::vector<uint8_t> bitmap(static_cast<size_t>(width) * 4 * TEXT_BITMAP_HEIGHT, 0);
-        state.bitmap.swap(bitmap);
-    } catch (const std::bad_alloc&) {
-        return false;  // the previous bitmap and font stay
+    // A bitmap of the same width is kept: drawing clears the rows it renders into first.
+    const size_t bytes = static_cast<size_t>(width) * 4 * TEXT_BITMAP_HEIGHT;
+    if (state.bitmap.size() != bytes || state.width != width) {
+        try {
+            std::vector<uint8_t> bitmap(bytes, 0);
+            state.bitmap.swap(bitmap);
+        } catch (const std::bad_alloc&) {
+            return false;  // the previous bitmap and font stay
+        }
     }
     state.width = width;
     state.face = face;
