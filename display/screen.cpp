@@ -175,7 +175,7 @@ void clear_screen(int32_t colour) {
 int flip_screen() {
     if (!screen.open) return 1;
     onlyClearColour = false;  // a presented back buffer holds nothing defined
-    writeBacksThisFrame = 0;  // the present waited for all drawing that read them
+    writeBacksThisFrame = 0;  // presenting finishes the frame's drawing: both are free again
     if (screen.scaled)
         present_gl_offscreen(screen.shownX, screen.shownY, screen.shownWidth, screen.shownHeight);
     else

@@ -112,7 +112,7 @@ bool select_font(TextState& state, int width, int reference) {
     }
     // A bitmap of the same width is kept: drawing clears the rows it renders into first.
     const size_t bytes = static_cast<size_t>(width) * 4 * TEXT_BITMAP_HEIGHT;
-    if (state.bitmap.size() != bytes || state.width != width) {
+    if (state.bitmap.size() != bytes) {
         try {
             std::vector<uint8_t> bitmap(bytes, 0);
             state.bitmap.swap(bitmap);
