@@ -14,6 +14,7 @@
 #include "shell/frame_input.h"
 #include "shell/settings.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/gl_driver.h"
 #include "tests/support/key_taps.h"
 #include "tests/support/world_fixture.h"
 #include "windows/windows.h"
@@ -42,6 +43,7 @@ protected:
     void TearDown() override {
         desktop_.tool({"xdotool", "keyup", "shift", "space", "s", "m", "i", "c", "r", "Escape"});
         end_windows();
+        xtest::keep_gl_drivers_loaded();
         video_stop();
         server_.stop();
         RealWorld::TearDown();
