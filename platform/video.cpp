@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/failure_reason.h"
@@ -76,6 +79,22 @@ bool video_start() {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     return true;
+}
+
+bool video_start_for_keys() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    constexpr const char* COMPOSE = "XCOMPOSEFILE";
+    const char* own = std::getenv(COMPOSE);
+    const std::optional<std::string> kept = own ? std::optional<std::string>(own) : std::nullopt;
+    // An empty table: libX11 reads it instead of the locale's, which is only used to compose
+    // typed text.
+    setenv(COMPOSE, "/dev/null", 1);
+    const bool started = video_start();
+    if (kept)
+        setenv(COMPOSE, kept->c_str(), 1);
+    else
+        unsetenv(COMPOSE);
+    return started;
 }
 
 void video_stop() {

@@ -17,6 +17,12 @@ void configure_host();
 // attributes every window is made with: double-buffered RGBA, compatibility profile. Fails
 // without a real display (SDL's in-memory drivers count only when SDL_VIDEODRIVER names them).
 bool video_start();
+// video_start for a program that reads keys and never typed text: the X input method that the
+// video system opens gets no compose table (reading a UTF-8 locale's costs about 15 ms), and
+// the environment's own XCOMPOSEFILE, or its absence, is back in place when this returns, for
+// the programs the game starts. It changes the environment for that time, so it must run while
+// the process has no other thread; a later video_start reads the table as usual.
+bool video_start_for_keys();
 // Ends the video system; every host window must be gone.
 void video_stop();
 

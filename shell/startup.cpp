@@ -128,6 +128,9 @@ void start_game(int argc, const char* const* argv) {
     // none of them can fail.
     bring_to_front();
     init_event_queue();
+    // The display, while the game has no other thread: nothing else may change the
+    // environment, as this start of the host's video does for a moment.
+    connect_to_desktop();
     init_image_decoding();
     init_image_objects();
     init_drawing();

@@ -121,6 +121,10 @@ void init_event_queue() {
     eventQueue.clear();
 }
 
+void connect_to_desktop() {
+    video_start_for_keys();
+}
+
 void init_windows() {
     if (!windowTable) windowTable = create_table(sizeof(Window), 16, close_window);
 }

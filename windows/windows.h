@@ -50,6 +50,11 @@ inline constexpr int WINDOW_DEFAULT_POSITION = -65535;
 // process ends) instead of turning them into quit requests, which the game ignores.
 void init_event_queue();
 void init_windows();
+// Connects to the desktop's display ahead of the first window. Start-up runs it after the event
+// queue and before any sound or game pad starts, while the program has no other thread (see
+// video_start_for_keys). Nothing is reported: without a display the first window fails to open
+// as it would have.
+void connect_to_desktop();
 
 // Opens a window with a content area of width x height (at least 1 x 1). Returns the handle for
 // number -1, otherwise the host window (non-zero); 0 on failure. A window already at the number

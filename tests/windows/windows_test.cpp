@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/video.h"
 #include "tests/support/desktop.h"
+#include "tests/support/gl_driver.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
 
@@ -200,6 +202,38 @@ TEST_F(Windows, FocusIsQueuedForTheNextCallAndAKeyIsOneOtherEvent) {
     // Press and release: each one pump call of code -1, then nothing.
     EXPECT_EQ(codes, (std::vector<int>{EVENT_OTHER, EVENT_OTHER}));
     EXPECT_EQ(poll_window_event(), EVENT_NONE);
+}
+
+// Start-up connects to the display with the compose table switched off for the moment; the
+// player's own setting, or its absence, must be what the game and the programs it starts see
+// afterwards. Each time from a stopped video system, so that the connection is really made.
+TEST_F(Windows, ConnectingToTheDesktopLeavesTheComposeSettingAsItWas) {
+    const char* before = std::getenv("XCOMPOSEFILE");
+    const std::optional<std::string> original =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    for (const char* own : {static_cast<const char*>(nullptr), "/home/player/.XCompose"}) {
+        xtest::keep_gl_drivers_loaded();
+        video_stop();
+        if (own)
+            setenv("XCOMPOSEFILE", own, 1);
+        else
+            unsetenv("XCOMPOSEFILE");
+        connect_to_desktop();
+        const char* after = std::getenv("XCOMPOSEFILE");
+        if (own)
+            EXPECT_STREQ(after, own);
+        else
+            EXPECT_EQ(after, nullptr) << after;
+        // Connected: a window opens and is shown.
+        ASSERT_NE(open_window(0, 0, 0, 200, 100, "compose", 0x1060), 0);
+        drain();
+        EXPECT_TRUE(shown(0));
+        end_windows();
+    }
+    if (original)
+        setenv("XCOMPOSEFILE", original->c_str(), 1);
+    else
+        unsetenv("XCOMPOSEFILE");
 }
 
 TEST_F(Windows, TheDesktopsQuitRequestArrivesAsAMenuCommand) {
