@@ -390,8 +390,9 @@ TEST_F(ScreenCanvas, PassesOfOneFrameGiveTheFrameOfTheFullRoundTrip) {
             if (frame == 0) flip_screen();
         }
         use_full_screen_round_trip(false);
-        frames[full ? 0 : 1].resize(640 * 480 * 3);
-        ASSERT_TRUE(gl_read_frame(0, 0, 640, 480, frames[full ? 0 : 1].data(), GlPixels{3, 1}));
+        std::vector<uint8_t>& rgb = frames[full ? 0 : 1];
+        rgb.resize(640 * 480 * 3);
+        ASSERT_TRUE(gl_read_frame(0, 0, 640, 480, rgb.data(), GlPixels{3, 1}));
     }
     EXPECT_TRUE(frames[0] == frames[1]);
     EXPECT_EQ(gltest::screen_pixel(639, 479), 0x0000FFu);

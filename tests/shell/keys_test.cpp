@@ -43,8 +43,7 @@ protected:
     void TearDown() override {
         desktop_.tool({"xdotool", "keyup", "shift", "space", "s", "m", "i", "c", "r", "Escape"});
         end_windows();
-        xtest::keep_gl_drivers_loaded();
-        video_stop();
+        xtest::stop_video();
         server_.stop();
         RealWorld::TearDown();
     }

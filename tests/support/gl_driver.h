@@ -1,4 +1,5 @@
-// The GL driver of a test process, kept loaded until the process ends, as the game keeps it.
+// Stopping SDL's video in a test process with the GL driver kept loaded until the process ends,
+// as the game keeps it.
 #pragma once
 
 #include <dlfcn.h>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/video.h"
 
 namespace xtest {
 
@@ -28,6 +31,13 @@ inline void keep_gl_drivers_loaded() {
     // Opened again, already loaded, never closed: only the mark matters.
     for (const std::string& path : drivers)
         dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// Stops SDL's video, as a test does to move on to another X server or to start it afresh,
+// with the GL driver kept loaded.
+inline void stop_video() {
+    keep_gl_drivers_loaded();
+    video_stop();
 }
 
 }  // namespace xtest

@@ -212,8 +212,7 @@ TEST_F(Windows, ConnectingToTheDesktopLeavesTheComposeSettingAsItWas) {
     const std::optional<std::string> original =
         before ? std::optional<std::string>(before) : std::nullopt;
     for (const char* own : {static_cast<const char*>(nullptr), "/home/player/.XCompose"}) {
-        xtest::keep_gl_drivers_loaded();
-        video_stop();
+        xtest::stop_video();
         if (own)
             setenv("XCOMPOSEFILE", own, 1);
         else
