@@ -33,9 +33,9 @@ bool start_scene() {
     if (!open_bench_screen()) return false;
     const std::filesystem::path back = std::filesystem::current_path();
     std::filesystem::current_path(game_folder());
-    screen_run::start();
+    harness::start_screen_run();
     std::filesystem::current_path(back);
-    screen_run::play(400);
+    harness::play_frames(400);
     show_message("I'll never forget you!");
     game.messageShown = game.messageLength;
     game.newRecord = 1;

@@ -4,7 +4,7 @@
 // - the same boxes on a memory canvas against SDL_FillRect on an SDL surface;
 // - decoding a game sprite through the decoder list against libpng's simplified API.
 // The screen benchmark needs an X server with GLX in DISPLAY.
-#include <SDL.h>
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <png.h>
 

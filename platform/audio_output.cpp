@@ -1,6 +1,6 @@
 #include "platform/audio_output.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include "platform/failure_reason.h"
 

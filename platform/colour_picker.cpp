@@ -1,12 +1,12 @@
 #include "platform/colour_picker.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "platform/quit_signals.h"
+#include "system/quit_signals.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ public:
             SDL_Event e;
             if (!SDL_PollEvent(&e)) {
                 // Asked to end from outside: the picker gives way so the game can quit.
-                if (quit_signal_received()) return false;
+                if (quit_signal_arrived()) return false;
                 SDL_Delay(10);
                 continue;
             }

@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 int show_message_box(const std::string& title, const std::string& text,
                      const std::vector<DialogButton>& buttons) {

@@ -1,4 +1,4 @@
-#include "platform/display_loss.h"
+#include "windows/display_loss.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 
 namespace {
 
-DisplayLossAction lossAction = nullptr;
+LostDisplayAction lossAction = nullptr;
 bool acting = false;
 
 int on_io_error(Display*) {
@@ -25,7 +25,7 @@ int on_io_error(Display*) {
 
 }  // namespace
 
-void on_display_loss(DisplayLossAction action) {
+void when_display_lost(LostDisplayAction action) {
     lossAction = action;
     XSetIOErrorHandler(on_io_error);
 }

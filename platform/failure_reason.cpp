@@ -1,5 +1,7 @@
 #include "platform/failure_reason.h"
 
+#include "system/failure.h"
+
 #include <SDL2/SDL.h>
 
 #include <mutex>
@@ -26,12 +28,12 @@ void note_sdl_failure() {
     note_failure_reason("SDL", text ? text : "");
 }
 
-std::string failure_reason() {
+std::string platform_failure() {
     const std::lock_guard<std::mutex> lock(guard);
     return latest;
 }
 
-void forget_failure_reason() {
+void forget_platform_failure() {
     const std::lock_guard<std::mutex> lock(guard);
     latest.clear();
 }

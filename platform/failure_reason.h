@@ -3,7 +3,6 @@
 // error; the game's own messages and every return value stay as they are.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 // Keeps "<library>: <reason>" as the latest reason; an empty reason keeps the library's name
@@ -11,6 +10,4 @@
 void note_failure_reason(std::string_view library, std::string_view reason);
 // Keeps SDL's own error text (SDL_GetError) as the latest reason.
 void note_sdl_failure();
-// The latest reason since forget_failure_reason, "" when there is none.
-std::string failure_reason();
-void forget_failure_reason();
+// The reason is read and forgotten through system/failure.h, which this layer implements.

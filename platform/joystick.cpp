@@ -1,6 +1,6 @@
 #include "platform/joystick.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>

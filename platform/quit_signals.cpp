@@ -1,4 +1,4 @@
-#include "platform/quit_signals.h"
+#include "system/quit_signals.h"
 
 #include <signal.h>
 
@@ -25,7 +25,7 @@ void on_quit_signal(int number) {
 
 }  // namespace
 
-void install_quit_signals() {
+void watch_quit_signals() {
     struct sigaction action {};
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
@@ -35,6 +35,6 @@ void install_quit_signals() {
     for (int number : QUIT_SIGNALS) sigaction(number, &action, nullptr);
 }
 
-int quit_signal_received() {
+int quit_signal_arrived() {
     return received;
 }

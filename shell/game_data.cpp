@@ -76,7 +76,8 @@ constexpr Value WEAPON_TABLE[] = {
 
 // Object rows: name, frames, weapon, activation sound, hit sound, death sound; animation rate,
 // speed x, bob amplitude, phase step (tenths of a radian for kinds that are not thrown), rise
-// rate, insets left, right, top, bottom, activation distance; hit points, flags.
+// rate, insets left, right, top, bottom, activation distance; hit points, flags (the kind bits
+// of world_types.h, with the number they make in a comment).
 #define KIND(name, frames, weapon, activate, hit, death, rate, speedX, bob, phase, rise, left, \
              right, top, bottom, distance, hp, flags)                                          \
     T(name), T(frames), T(weapon), T(activate), T(hit), T(death), R(rate), R(speedX), R(bob),  \
@@ -84,37 +85,47 @@ constexpr Value WEAPON_TABLE[] = {
 
 constexpr Value OBJECT_TYPE_TABLE[] = {
     KIND("cactus", "cact1|cact2", "", "upp", "hit", "aww", 1, 0, 0, 0, 0.02f, 26, 45, 0, 0, 100, 50,
-         0x111),
+         GROUNDED | BEAT_PULSE | HOSTILE),  // 0x111
     KIND("camel", "came1|came2", "", "upp", "hit", "bleh", 1, 0, 0, 0, 0.05f, 10, 20, 10, 0, 100,
-         40, 0x111),
+         40, GROUNDED | BEAT_PULSE | HOSTILE),  // 0x111
     KIND("stopsign", "stop1|stop2", "", "metal", "ting", "qui", 1, 0, 0, 0, 0.2f, 48, 36, 8, 0, 100,
-         30, 0x111),
+         30, GROUNDED | BEAT_PULSE | HOSTILE),  // 0x111
     KIND("potssign", "pots1|pots2", "", "metal", "ting", "qui", 1, 0, 0, 0, 0.2f, 48, 36, 8, 0, 100,
-         30, 0x111),
+         30, GROUNDED | BEAT_PULSE | HOSTILE),  // 0x111
     KIND("bbird", "bbird1|bbird2", "", "caw", "hitt", "cawd", 1, 1, 30, 1, 0, 1, 0, 6, 10, 0, 20,
-         0x100),
+         HOSTILE),  // 0x100
     KIND("rbird", "rbird2|rbird1", "", "caw", "hit", "cawd", 1, 5, 30, 1, 0, 1, 0, 6, 10, 0, 20,
-         0x100),
+         HOSTILE),  // 0x100
     KIND("bee", "bee1|bee2", "", "bzz", "hit", "splat", 2, 3, 20, 0.8f, 0, 6, 5, 12, 20, 0, 10,
-         0x100),
+         HOSTILE),  // 0x100
     KIND("pcloud", "pcloud", "", "grr", "hit", "wha", 1, 0.6f, 40, 1.5f, 0, 14, 14, 21, 38, 0, 15,
-         0x110),
+         BEAT_PULSE | HOSTILE),  // 0x110
     KIND("utree", "utree", "", "metal", "hit", "qui", 1, 0, 0, 0, 0.2f, 27, 45, 0, 22, 100, 60,
-         0x911),
-    KIND("logo", "logo", "", "", "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x208),
-    KIND("stander", "stand", "", "", "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0, 500, 0, 0x208),
-    KIND("thrower", "throw1", "", "", "", "", 1, 0, 0, 0, 0.15f, 0, 0, 0, 0, 100, 0, 0x219),
-    KIND("pistol", "pistol", "pistol", "", "", "", 1, 1, 0, 0.1f, 9, 60, 22, 54, 38, 100, 0, 0x20),
-    KIND("rifle", "rifle", "rifle", "", "", "", 1, 1, 0, 0.1f, 9, 26, 7, 62, 40, 100, 0, 0x20),
-    KIND("sling", "sling", "sling", "", "", "", 1, 1, 0, 0.1f, 9, 59, 20, 55, 35, 100, 0, 0x20),
+         GROUNDED | BEAT_PULSE | HOSTILE | HANGING),  // 0x911
+    KIND("logo", "logo", "", "", "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+         FIGURE | EXPIRES),  // 0x208
+    KIND("stander", "stand", "", "", "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0, 500, 0,
+         FIGURE | EXPIRES),  // 0x208
+    KIND("thrower", "throw1", "", "", "", "", 1, 0, 0, 0, 0.15f, 0, 0, 0, 0, 100, 0,
+         GROUNDED | FIGURE | BEAT_PULSE | EXPIRES),  // 0x219
+    KIND("pistol", "pistol", "pistol", "", "", "", 1, 1, 0, 0.1f, 9, 60, 22, 54, 38, 100, 0,
+         THROWN),  // 0x20
+    KIND("rifle", "rifle", "rifle", "", "", "", 1, 1, 0, 0.1f, 9, 26, 7, 62, 40, 100, 0,
+         THROWN),  // 0x20
+    KIND("sling", "sling", "sling", "", "", "", 1, 1, 0, 0.1f, 9, 59, 20, 55, 35, 100, 0,
+         THROWN),  // 0x20
     KIND("toaster", "toaster", "toaster", "", "", "", 1, 1, 0, 0.1f, 9, 63, 20, 55, 27, 100, 0,
-         0x20),
+         THROWN),  // 0x20
     KIND("chaingun", "chain", "chaingun", "", "", "", 1, 1, 0, 0.1f, 9, 36, 11, 62, 30, 100, 0,
-         0x20),
-    KIND("bucket", "bucket", "bucket", "", "", "", 1, 1, 0, 0.1f, 9, 50, 25, 63, 30, 100, 0, 0x20),
-    KIND("bowl", "bowlw", "bowl", "", "", "", 1, 1, 0, 0.1f, 9, 66, 23, 59, 30, 100, 0, 0x20),
-    KIND("melon", "waterm", "melon", "", "", "", 1, 1, 0, 0.1f, 9, 45, 6, 66, 11, 100, 0, 0x20),
-    KIND("flame", "flamet", "flame", "", "", "", 1, 1, 0, 0.1f, 9, 3, 26, 58, 29, 100, 0, 0x20),
+         THROWN),  // 0x20
+    KIND("bucket", "bucket", "bucket", "", "", "", 1, 1, 0, 0.1f, 9, 50, 25, 63, 30, 100, 0,
+         THROWN),  // 0x20
+    KIND("bowl", "bowlw", "bowl", "", "", "", 1, 1, 0, 0.1f, 9, 66, 23, 59, 30, 100, 0,
+         THROWN),  // 0x20
+    KIND("melon", "waterm", "melon", "", "", "", 1, 1, 0, 0.1f, 9, 45, 6, 66, 11, 100, 0,
+         THROWN),  // 0x20
+    KIND("flame", "flamet", "flame", "", "", "", 1, 1, 0, 0.1f, 9, 3, 26, 58, 29, 100, 0,
+         THROWN),  // 0x20
     T(""),
 };
 #undef KIND

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "audio/audio_startup.h"
-#include "audio/sound.h"
 #include "display/canvas.h"
 #include "system/clock.h"
 #include "system/random.h"
@@ -99,7 +97,7 @@ void start_run() {
     game.hudTextY = -160;
     start_balloon();
     game.intro = 1;
-    if (game.audioAvailable == 1 && sound_exists(MUSIC_SOUND)) stop_sound(MUSIC_SOUND);
+    stop_music();
     game.hitThisFrame = 0;
     game.health = START_HEALTH;
     game.gameOver = 0;

@@ -59,21 +59,8 @@ std::string size_text() {
     return std::to_string(game.screenWidth) + "x" + std::to_string(game.screenHeight);
 }
 
-}  // namespace
-
-void move_to_data_folder(const std::string& programFile) {
-    std::string folder = path_part(programFile);
-    if (!folder.empty() && file_size(folder + "see") != -1) {
-        set_current_directory(folder);
-        return;
-    }
-    set_current_directory(folder + "../../../");
-    if (file_size("see") == -1) set_current_directory("..");
-    // No data anywhere: stay beside the program rather than in some folder above it, so the
-    // settings file is not written into an unrelated place.
-    if (file_size("see") == -1 && !folder.empty()) set_current_directory(folder);
-}
-
+// Opens window 0 and a screen in it, or the full screen, as game.windowed says. On failure
+// returns 0 and sets *failure to the text to report.
 int open_game_screen(std::string* failure) {
     if (!game.windowed) {
         if (open_full_screen(game.screenWidth, game.screenHeight, game.screenDepth, WINDOW_TITLE))
@@ -99,6 +86,29 @@ int open_game_screen(std::string* failure) {
     return 1;
 }
 
+// Reports a start-up failure and ends the game: the text in a message box, and on standard
+// error with the library's own reason for it when one was kept.
+[[noreturn]] void fail_start(const std::string& text) {
+    // The library's own reason helps whoever reads the terminal; the box keeps the game's text.
+    std::fprintf(stderr, "Skyfloater: %s%s\n", text.c_str(), reason_suffix().c_str());
+    fatal_error(text);
+}
+
+}  // namespace
+
+void move_to_data_folder(const std::string& programFile) {
+    std::string folder = path_part(programFile);
+    if (!folder.empty() && file_size(folder + "see") != -1) {
+        set_current_directory(folder);
+        return;
+    }
+    set_current_directory(folder + "../../../");
+    if (file_size("see") == -1) set_current_directory("..");
+    // No data anywhere: stay beside the program rather than in some folder above it, so the
+    // settings file is not written into an unrelated place.
+    if (file_size("see") == -1 && !folder.empty()) set_current_directory(folder);
+}
+
 void register_image_codecs() {
     register_bmp_decoder();
     register_png_decoder();
@@ -107,12 +117,6 @@ void register_image_codecs() {
 
 void load_hud_font() {
     game.hudFont = load_font(0, "Arial", int(std::rint(game.screenHeight * 0.03)));
-}
-
-void fail_start(const std::string& text) {
-    // The library's own reason helps whoever reads the terminal; the box keeps the game's text.
-    std::fprintf(stderr, "Skyfloater: %s%s\n", text.c_str(), reason_suffix().c_str());
-    fatal_error(text);
 }
 
 void end_game() {
@@ -208,6 +212,6 @@ void start_game(int argc, const char* const* argv) {
 
     // The weapon and object-kind tables, the balloon's limits and sizes, the sky,
     // and level 1 with its first run.
-    build_world(sprite_width(0), sprite_height(0));
+    build_world(sprite_width(BALLOON_SPRITE), sprite_height(BALLOON_SPRITE));
     load_level();
 }

@@ -27,14 +27,6 @@ void register_image_codecs();
 // game.hudFont, the font of every text. Needs init_fonts.
 void load_hud_font();
 
-// Opens window 0 and a screen in it, or the full screen, as game.windowed says. On failure
-// returns 0 and sets *failure to the text to report.
-int open_game_screen(std::string* failure);
-
-// Reports a start-up failure and ends the game: the text in a message box, and on standard
-// error with the library's own reason for it when one was kept.
-[[noreturn]] void fail_start(const std::string& text);
-
 // Closes the screen and window 0 when they are open, ends the multimedia modules and ends the
 // process with exit code 0.
 [[noreturn]] void end_game();

@@ -39,10 +39,3 @@ void build_world_without_screen(const std::string& seeFolder);
 // no image. The height is all the world's rules read of a sprite; drawing needs
 // load_sprite_list. An image that cannot be read gives height 0.
 void register_sprite_sizes(const std::string& seeFolder);
-
-// Width and height of a PNG image from its header; 0 x 0 when the file cannot be read or does
-// not start as a PNG does.
-struct ImageFileSize {
-    int width, height;
-};
-ImageFileSize png_file_size(const std::string& path);

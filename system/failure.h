@@ -1,6 +1,6 @@
 // Why the latest platform call failed, in the library's own words: "SDL: ...", "libpng: ...",
 // "vorbisfile: ...". For reports on standard error; what the game shows and returns does not
-// depend on it.
+// depend on it. The platform layer notes each reason as its library fails and implements these.
 #pragma once
 
 #include <string>

@@ -3,7 +3,7 @@
 // only noted; the frame loop asks quit_signal_arrived and ends the game through its normal quit
 // path. A second of these signals while the first is still being acted on ends the process at
 // once with that signal's default effect, so a game stuck in its quit path can still be
-// stopped.
+// stopped. The platform layer implements these with POSIX signal handlers.
 #pragma once
 
 // Starts noting the three signals. Safe to call more than once.

@@ -194,9 +194,6 @@ int window_event(int timeout) {
 int poll_window_event() {
     return window_event(0);
 }
-int wait_window_event() {
-    return window_event(-1);
-}
 
 int current_event_data() {
     return current.data;

@@ -76,8 +76,7 @@ void bring_to_front();
 // Pumps one event: timeout 0 does not wait, a negative timeout waits without limit, otherwise
 // it waits up to timeout milliseconds. Returns the event code.
 int window_event(int timeout);
-int poll_window_event();
-int wait_window_event();
+int poll_window_event();  // window_event(0)
 
 // The data and window of the event the last pump call produced (its code is what the pump
 // returned).

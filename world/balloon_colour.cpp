@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int TEMPLATE_SPRITE = 1;
-constexpr int BALLOON_SPRITE = 0;
 constexpr int BALLOON_AREA = 64;           // the template's painted square, from its top-left
 constexpr uint32_t LIT_RED = 0x0000FF;     // (255, 0, 0) as a colour value
 constexpr uint32_t SHADED_RED = 0x2525E1;  // (225, 37, 37)
@@ -61,7 +59,7 @@ int balloon_shown_colour() {
 }
 
 void recolour_balloon(int colour) {
-    copy_sprite(TEMPLATE_SPRITE, BALLOON_SPRITE, SPRITE_TRANSFORMABLE);
+    copy_sprite(BALLOON_TEMPLATE_SPRITE, BALLOON_SPRITE, SPRITE_TRANSFORMABLE);
     if (colour >= 0) {
         game.balloonColour = colour;
         const int shade = balloon_shade(colour);
@@ -93,8 +91,8 @@ void recolour_balloon(int colour) {
     set_transparent_color(BALLOON_SPRITE, MAGENTA);
     if (!transformed_sprite_exists(BALLOON_SPRITE)) {
         create_transformed_sprite(BALLOON_SPRITE, BALLOON_SPRITE);
-        zoom_transformed_sprite(BALLOON_SPRITE,
-                                static_cast<int>(std::rint(sprite_width(0) * game.scaleY)),
-                                static_cast<int>(std::rint(sprite_height(0) * game.scaleY)));
+        zoom_transformed_sprite(
+            BALLOON_SPRITE, static_cast<int>(std::rint(sprite_width(BALLOON_SPRITE) * game.scaleY)),
+            static_cast<int>(std::rint(sprite_height(BALLOON_SPRITE) * game.scaleY)));
     }
 }

@@ -4,6 +4,11 @@
 // paints the markers in a colour and a 7/8 shade of it.
 #pragma once
 
+// The balloon's sprite numbers: the template loaded from its file, and the balloon in its colour,
+// which is also the number of the transformed sprite it is drawn through.
+inline constexpr int BALLOON_TEMPLATE_SPRITE = 1;
+inline constexpr int BALLOON_SPRITE = 0;
+
 // The shade of a colour value (red low byte): each component x 7 / 8, truncated.
 int balloon_shade(int colour);
 

@@ -1,5 +1,6 @@
 #include "world/outlets.h"
 
+#include "audio/audio_startup.h"
 #include "audio/sound.h"
 #include "world/game_state.h"
 
@@ -11,6 +12,16 @@ MessageSink messageSink = nullptr;
 
 void play_game_sound(int handle) {
     if (game.soundOn == 1 && handle != 0) play_sound(handle);
+}
+
+void start_music() {
+    if (game.audioAvailable != 1) return;
+    play_sound(MUSIC_SOUND);
+    game.musicStartTime = game.now;
+}
+
+void stop_music() {
+    if (game.audioAvailable == 1 && sound_exists(MUSIC_SOUND)) stop_sound(MUSIC_SOUND);
 }
 
 void set_message_sink(MessageSink sink) {

@@ -5,11 +5,10 @@
 #include "display/canvas.h"
 #include "display/sprite.h"
 #include "display/transformed_sprite.h"
+#include "world/balloon_colour.h"
 #include "world/game_state.h"
 
 namespace {
-
-constexpr int BALLOON = 0;  // sprite and transformed sprite number of the balloon
 
 int round_int(float v) {
     return static_cast<int>(std::rint(v));
@@ -29,10 +28,10 @@ void draw_entry(const SpriteEntry& e, float side, float degrees, float worldX, f
 }
 
 void draw_balloon() {
-    zoom_transformed_sprite(BALLOON, round_int(sprite_width(BALLOON) * game.scaleY),
-                            round_int(sprite_height(BALLOON) * game.scaleY));
-    rotate_transformed_sprite(BALLOON, game.balloonTilt, 0);
-    display_transformed_sprite(BALLOON, screen_column(game.balloonWorldX),
+    zoom_transformed_sprite(BALLOON_SPRITE, round_int(sprite_width(BALLOON_SPRITE) * game.scaleY),
+                            round_int(sprite_height(BALLOON_SPRITE) * game.scaleY));
+    rotate_transformed_sprite(BALLOON_SPRITE, game.balloonTilt, 0);
+    display_transformed_sprite(BALLOON_SPRITE, screen_column(game.balloonWorldX),
                                screen_row(game.balloonWorldY));
 }
 

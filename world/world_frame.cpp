@@ -1,7 +1,5 @@
 #include "world/world_frame.h"
 
-#include "audio/audio_startup.h"
-#include "audio/sound.h"
 #include "system/random.h"
 #include "world/camera.h"
 #include "world/collisions.h"
@@ -37,24 +35,19 @@ bool balloon_is_steered() {
     return game.intro == 0 && game.gameOver == 0;
 }
 
-void update_intro_or_steering(const SteeringInput& steering) {
-    if (game.intro == 1) {
-        game.balloonX = INTRO_BALLOON_WORLD_X - game.cameraX;
-        if (game.balloonX <= INTRO_END_BALLOON_X) {
-            game.intro = 0;
-            if (game.audioAvailable == 1) {
-                play_sound(MUSIC_SOUND);
-                game.musicStartTime = game.now;
-            }
-            play_game_sound(game.sndWind);
-        }
-        return;
-    }
-    if (game.now - game.musicStartTime > game.musicLength && game.gameOver == 0 &&
-        game.audioAvailable == 1) {
-        play_sound(MUSIC_SOUND);
-        game.musicStartTime = game.now;
-    }
+void update_intro() {
+    game.balloonX = INTRO_BALLOON_WORLD_X - game.cameraX;
+    if (game.balloonX > INTRO_END_BALLOON_X) return;
+    game.intro = 0;
+    start_music();
+    play_game_sound(game.sndWind);
+}
+
+void loop_music() {
+    if (game.gameOver == 0 && game.now - game.musicStartTime > game.musicLength) start_music();
+}
+
+void steer_and_move_balloon(const SteeringInput& steering) {
     if (game.gameOver == 0) steer_balloon(steering);
     move_balloon();
 }
@@ -69,7 +62,13 @@ void update_clock_and_beat(int32_t now) {
 }
 
 void update_world(const FrameInput& input) {
-    update_intro_or_steering(input.steering);
+    // The frame that ends the intro neither loops the music nor moves the balloon.
+    if (game.intro == 1) {
+        update_intro();
+    } else {
+        loop_music();
+        steer_and_move_balloon(input.steering);
+    }
     update_camera();
     update_balloon_pose();
     // The intro may have ended above; firing starts in that same frame.

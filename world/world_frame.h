@@ -1,8 +1,8 @@
-// One frame of the world, its steps in the order the game's frame runs them: the intro or the
-// steering and moving of the balloon, the camera (the world grows when it passes the spawn
-// mark), the balloon's pose, firing, the shots, the string, the clock and the music beat, and
-// the object pass. The world reads no device: the shell hands it the frame's input as a plain
-// record, so the game loop, the benchmarks and the tests all run the same steps.
+// One frame of the world, its steps in the order the game's frame runs them: the intro, or the
+// music loop and the steering and moving of the balloon, the camera (the world grows when it
+// passes the spawn mark), the balloon's pose, firing, the shots, the string, the clock and the
+// music beat, and the object pass. The world reads no device: the shell hands it the frame's input
+// as a plain record, so the game loop, the benchmarks and the tests all run the same steps.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,17 @@ struct FrameInput {
 // Only then does a release of a steering key count (as the first tap of a double tap).
 bool balloon_is_steered();
 
-// During the intro the balloon hangs at world x 690 while the view scrolls toward it; once it
-// reaches the middle of the view the run is on (music and "wind" start). Otherwise the music
-// loops while playing, the player steers (not in game over) and the balloon moves.
-void update_intro_or_steering(const SteeringInput& steering);
+// During the intro (game.intro 1) the balloon hangs at world x 690 while the view scrolls
+// toward it; once it reaches the middle of the view the intro ends and the run is on: the music
+// and "wind" start.
+void update_intro();
+
+// After the intro: starts the music again once its length has passed since it last started,
+// while playing (not in game over). Without audio nothing restarts.
+void loop_music();
+
+// After the intro: the player steers (not in game over) and the balloon moves.
+void steer_and_move_balloon(const SteeringInput& steering);
 
 // Takes over the frame's clock reading and moves the beat; a new beat after the intro picks new
 // sky tints (one of seven pale colours, each component 205 or 255, never all 205).

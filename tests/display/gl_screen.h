@@ -37,7 +37,7 @@ inline std::vector<uint8_t> read_bytes(const std::string& path) {
 // same program may close the screen). True when a screen is open.
 inline bool open_test_screen() {
     static bool started = false;
-    if (!xtest::have_display()) return false;
+    if (!harness::have_display()) return false;
     if (!started) {
         started = true;
         init_event_queue();

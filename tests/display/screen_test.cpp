@@ -35,9 +35,10 @@ struct Shown {
 Shown shown(unsigned long window) {
     const std::string id = std::to_string(window);
     Shown s;
-    const std::string size = xtest::run("xwininfo -id " + id + " | grep -E '^  (Width|Height):'");
+    const std::string size =
+        harness::shell_output("xwininfo -id " + id + " | grep -E '^  (Width|Height):'");
     if (std::sscanf(size.c_str(), " Width: %d Height: %d", &s.width, &s.height) != 2) return {};
-    s.rgb = xtest::run("import -window " + id + " -depth 8 rgb:- 2>/dev/null");
+    s.rgb = harness::shell_output("import -window " + id + " -depth 8 rgb:- 2>/dev/null");
     if (s.rgb.size() != static_cast<size_t>(s.width) * s.height * 3) return {};
     return s;
 }
@@ -81,7 +82,8 @@ protected:
         end_windows();
     }
     static std::string desktop_size() {
-        std::string out = xtest::run("xrandr 2>/dev/null | grep -o 'current [0-9]* x [0-9]*'");
+        std::string out =
+            harness::shell_output("xrandr 2>/dev/null | grep -o 'current [0-9]* x [0-9]*'");
         return out;
     }
 };
@@ -131,8 +133,8 @@ TEST_F(ScreenTest, ThePresentedFrameIsVisibleFromOutside) {
         flip_screen();
         while (poll_window_event() != EVENT_NONE) {
         }
-        pixel =
-            xtest::run("import -window " + id + " -crop 1x1+320+240 -depth 8 txt:- 2>/dev/null");
+        pixel = harness::shell_output("import -window " + id +
+                                      " -crop 1x1+320+240 -depth 8 txt:- 2>/dev/null");
         if (pixel.find("#00FF00") != std::string::npos) break;
     }
     EXPECT_NE(pixel.find("#00FF00"), std::string::npos) << pixel;
@@ -189,11 +191,11 @@ TEST_F(ScreenTest, OpeningFailsOnAMissingWindowAndARefusedFullScreenChangesNothi
 // server still runs, as every test program does, and the server goes after it.
 void run_on_private_server(const char* screen, const std::string& env = "") {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    xtest::XServer server(screen);
+    harness::XServer server(screen);
     ASSERT_TRUE(server.start());
     const std::string run = server.env() + env + " SF_FULL_SCREEN_CHILD=1 '" + program_filename() +
                             "' --gtest_filter=" + test->test_suite_name() + "." + test->name();
-    const std::string out = xtest::run(run + " 2>&1; echo \"exit $?\"");
+    const std::string out = harness::shell_output(run + " 2>&1; echo \"exit $?\"");
     EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
 }
@@ -208,7 +210,7 @@ bool in_child() {
 }
 
 std::string root_size() {
-    return xtest::run("xwininfo -root | grep -E '^  (Width|Height):'");
+    return harness::shell_output("xwininfo -root | grep -E '^  (Width|Height):'");
 }
 
 TEST(OwnServerScreen, AResizedWindowShowsTheScreenScaledToFitWhileItStays640By480) {
@@ -220,21 +222,21 @@ TEST(OwnServerScreen, AResizedWindowShowsTheScreenScaledToFitWhileItStays640By48
     ASSERT_EQ(open_window_screen(window_handle(0), 0, 0, 640, 480), 1);
     const unsigned long id = host_window_system_id(window_handle(0));
     const auto resize = [&](int width, int height) {
-        ASSERT_EQ(xtest::status("xdotool windowsize " + std::to_string(id) + " " +
-                                std::to_string(width) + " " + std::to_string(height)),
+        ASSERT_EQ(harness::shell_status("xdotool windowsize " + std::to_string(id) + " " +
+                                        std::to_string(width) + " " + std::to_string(height)),
                   0);
         int w = 0, h = 0;
-        ASSERT_TRUE(xtest::pump_until([] { poll_window_event(); },
-                                      [&] {
-                                          return host_window_content_size(window_handle(0), &w,
-                                                                          &h) &&
-                                                 w == width && h == height;
-                                      }));
+        ASSERT_TRUE(harness::pump_until([] { poll_window_event(); },
+                                        [&] {
+                                            return host_window_content_size(window_handle(0), &w,
+                                                                            &h) &&
+                                                   w == width && h == height;
+                                        }));
         flip_screen();  // the new size is taken for the next frame
     };
 
     // Kept on the 1024 x 768 test display, where the server can show all of it.
-    ASSERT_EQ(xtest::status("xdotool windowmove " + std::to_string(id) + " 0 0"), 0);
+    ASSERT_EQ(harness::shell_status("xdotool windowmove " + std::to_string(id) + " 0 0"), 0);
     // 1000 x 600: scaled by 1.25 to 800 x 600, with bars of 100 pixels left and right.
     resize(1000, 600);
     const Screen& s = screen_state();
@@ -304,7 +306,7 @@ TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
         EXPECT_EQ(shown->title,
                   "Sky\xC3\xA9"
                   "floater: full");
-        std::string info = xtest::run("xwininfo -id " + id);
+        std::string info = harness::shell_output("xwininfo -id " + id);
         EXPECT_NE(info.find("Absolute upper-left X:  0\n"), std::string::npos) << info;
         EXPECT_NE(info.find("Width: 640"), std::string::npos) << info;
         clear_screen(0x0000FF);
@@ -315,7 +317,7 @@ TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
         EXPECT_EQ(find_sprite(2), nullptr);
         EXPECT_FALSE(gl_context_exists());
         // The window made for full screen goes with it.
-        EXPECT_NE(xtest::status("xwininfo -id " + id + " >/dev/null 2>&1"), 0);
+        EXPECT_NE(harness::shell_status("xwininfo -id " + id + " >/dev/null 2>&1"), 0);
         return;
     }
     run_on_private_server("640x480x24");
@@ -336,11 +338,11 @@ TEST(FullScreen, WithoutTheModeCoversTheDesktopWithTheScreenScaled) {
         EXPECT_EQ(s.shownWidth, 960);
         EXPECT_EQ(s.shownHeight, 720);
         const unsigned long id = host_window_system_id(s.window);
-        const std::string info = xtest::run("xwininfo -id " + std::to_string(id));
+        const std::string info = harness::shell_output("xwininfo -id " + std::to_string(id));
         EXPECT_NE(info.find("Absolute upper-left X:  0\n"), std::string::npos) << info;
         EXPECT_NE(info.find("Absolute upper-left Y:  0\n"), std::string::npos) << info;
         EXPECT_NE(info.find(desktop), std::string::npos) << info;
-        EXPECT_EQ(xtest::run("xprop -id " + std::to_string(id) + " WM_NAME"),
+        EXPECT_EQ(harness::shell_output("xprop -id " + std::to_string(id) + " WM_NAME"),
                   "WM_NAME(STRING) = \"Skyfloater\"\n");
 
         const Shown full = present_until(id, draw_quarter_frame, 1000, 600, RED);
@@ -356,7 +358,8 @@ TEST(FullScreen, WithoutTheModeCoversTheDesktopWithTheScreenScaled) {
         ASSERT_NE(grab_screen_sprite(2, 0, 0, 640, 480), 0);
         close_screen();
         EXPECT_EQ(find_sprite(2), nullptr);
-        EXPECT_NE(xtest::status("xwininfo -id " + std::to_string(id) + " >/dev/null 2>&1"), 0);
+        EXPECT_NE(harness::shell_status("xwininfo -id " + std::to_string(id) + " >/dev/null 2>&1"),
+                  0);
         EXPECT_EQ(root_size(), desktop);  // the mode was never changed
         return;
     }
@@ -371,15 +374,17 @@ TEST(FullScreen, WithoutTheModeOrTheMeansToScaleItFailsAndLeavesNothing) {
         EXPECT_EQ(open_full_screen(640, 480, 32, "Skyfloater full"), 0);
         EXPECT_FALSE(screen_is_open());
         EXPECT_FALSE(gl_context_exists());
-        EXPECT_EQ(xtest::run("xwininfo -root -tree").find("Skyfloater full"), std::string::npos);
+        EXPECT_EQ(harness::shell_output("xwininfo -root -tree").find("Skyfloater full"),
+                  std::string::npos);
         EXPECT_EQ(root_size(), desktop);
         // A window still opens a screen; resized, it keeps its place, unscaled.
         ASSERT_NE(open_window(0, 0, 0, 640, 480, "unscaled", 0), 0);
         ASSERT_EQ(open_window_screen(window_handle(0), 0, 0, 640, 480), 1);
         const unsigned long id = host_window_system_id(window_handle(0));
-        ASSERT_EQ(xtest::status("xdotool windowsize " + std::to_string(id) + " 800 600"), 0);
+        ASSERT_EQ(harness::shell_status("xdotool windowsize " + std::to_string(id) + " 800 600"),
+                  0);
         int w = 0, h = 0;
-        ASSERT_TRUE(xtest::pump_until(
+        ASSERT_TRUE(harness::pump_until(
             [] { poll_window_event(); },
             [&] { return host_window_content_size(window_handle(0), &w, &h) && h == 600; }));
         flip_screen();

@@ -15,7 +15,7 @@ namespace {
 
 // These tests move the keyboard focus, so they get an X server of their own.
 [[maybe_unused]] ::testing::Environment* const privateDisplay =
-    ::testing::AddGlobalTestEnvironment(new xtest::PrivateDisplayEnvironment("1024x768x24"));
+    ::testing::AddGlobalTestEnvironment(new harness::PrivateDisplayEnvironment("1024x768x24"));
 
 // A focused window receiving real X key events sent with xdotool.
 class Keyboard : public ::testing::Test {
@@ -28,11 +28,12 @@ protected:
         ASSERT_EQ(examine_keyboard(), 1);
         ASSERT_NE(open_window(0, 0, 0, 200, 100, "keys", 0), 0);
         window_ = host_window_system_id(window_handle(0));
-        ASSERT_EQ(xtest::status("xdotool windowfocus --sync " + std::to_string(window_)), 0);
+        ASSERT_EQ(harness::shell_status("xdotool windowfocus --sync " + std::to_string(window_)),
+                  0);
         pump();
     }
     void TearDown() override {
-        xtest::status("xdotool keyup shift ctrl s f Left 2>/dev/null");
+        harness::shell_status("xdotool keyup shift ctrl s f Left 2>/dev/null");
         pump();
         end_windows();
     }
@@ -44,8 +45,8 @@ protected:
     }
     // Sends the xdotool command and runs frames until the condition holds.
     static bool send(const std::string& xdotoolArgs, const std::function<bool()>& until) {
-        if (xtest::status("xdotool " + xdotoolArgs) != 0) return false;
-        return xtest::pump_until(
+        if (harness::shell_status("xdotool " + xdotoolArgs) != 0) return false;
+        return harness::pump_until(
             [] {
                 window_event(20);
                 pump();
@@ -234,7 +235,7 @@ TEST_F(Keyboard, CommandLettersFollowTheLayout) {
          {{"o", -1}, {"u", -1}, {"y", 17}, {"semicolon", 6}, {"Down", KEY_DOWN}}},
     };
     for (const Layout& layout : layouts) {
-        ASSERT_EQ(xtest::status(std::string("setxkbmap ") + layout.setxkbmap), 0)
+        ASSERT_EQ(harness::shell_status(std::string("setxkbmap ") + layout.setxkbmap), 0)
             << layout.setxkbmap;
         std::vector<Press> presses = letters;
         presses.insert(presses.end(), layout.presses.begin(), layout.presses.end());
@@ -246,7 +247,7 @@ TEST_F(Keyboard, CommandLettersFollowTheLayout) {
             pump();
         }
     }
-    ASSERT_EQ(xtest::status("setxkbmap us"), 0);
+    ASSERT_EQ(harness::shell_status("setxkbmap us"), 0);
 }
 
 TEST_F(Keyboard, NumbersOutsideTheTableAreNeverHeld) {

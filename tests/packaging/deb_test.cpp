@@ -75,7 +75,7 @@ TEST_F(DebianPackage, AUserPlaysItFromPathAndTheRecordIsKeptInTheirDataFolder) {
     ASSERT_EQ(run({"dpkg", "-x", deb, root}).status, 0);
     ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
     ASSERT_EQ(chown(home.c_str(), PLAYER, PLAYER), 0);
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     const harness::Desktop desktop = server.desktop();
     harness::GameRun game(desktop, "sf-deb-player");

@@ -116,7 +116,7 @@ TEST_F(Installed, ManPageRendersCleanlyWithItsSectionsAndTheGameFolder) {
 }
 
 TEST_F(Installed, StartedThroughTheLinkItFindsItsDataAndShowsItsIcon) {
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     harness::GameRun game(server.desktop(), "sf-linked");
     ASSERT_TRUE(game.ready());

@@ -19,7 +19,7 @@ using harness::GameRun;
 constexpr int NOBODY = 65534;
 
 TEST(BrokenInstall, MissingOrUnreadablePicturesAndSoundsAreToldInOneLineAndTheGamePlaysOn) {
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     struct Case {
         const char* what;
@@ -65,7 +65,7 @@ TEST(BrokenInstall, MissingOrUnreadablePicturesAndSoundsAreToldInOneLineAndTheGa
             game.env().unset("XDG_DATA_HOME").set("HOME", home);
         } else {
             // The folder's own copies, so that what is removed is never the build's.
-            ASSERT_TRUE(game_folder::share(game.folder().string()));
+            ASSERT_TRUE(harness::share_game_folder(game.folder().string()));
         }
         for (const char* name : {"see", "hearm"})
             ASSERT_FALSE(fs::is_symlink(game.folder() / name));

@@ -30,7 +30,7 @@ protected:
         init_fonts();
         back_ = std::filesystem::current_path();
         std::filesystem::current_path(SF_GAME_DIR);
-        screen_run::start();
+        harness::start_screen_run();
         ASSERT_NE(find_sprite(0), nullptr);
     }
 
@@ -83,12 +83,12 @@ protected:
 
 TEST_F(FramePictures, EveryScenePaintsThePixelsOfTheFullRoundTrip) {
     // The intro: a white sky, logo, stander, version text.
-    screen_run::play(30);
+    harness::play_frames(30);
     ASSERT_EQ(game.intro, 1);
     expect_same_pictures("intro");
 
     // Play with the centre message in its box and the score in its frame.
-    screen_run::play(400);
+    harness::play_frames(400);
     ASSERT_EQ(game.intro, 0);
     show_message("Keep going!");
     game.messageShown = 6;
@@ -101,7 +101,7 @@ TEST_F(FramePictures, EveryScenePaintsThePixelsOfTheFullRoundTrip) {
 
     // Game over with its prompt.
     enter_game_over();
-    screen_run::play(120);
+    harness::play_frames(120);
     ASSERT_EQ(game.gameOver, 1);
     expect_same_pictures("game over");
 }

@@ -37,7 +37,7 @@ void expect_sky(GameRun& game, unsigned long window) {
 }
 
 TEST(GameBinary, StartsInOneTitledWindowClearedToTheSkyAndEscapeEndsIt) {
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
@@ -63,7 +63,7 @@ TEST(GameBinary, StartsInOneTitledWindowClearedToTheSkyAndEscapeEndsIt) {
 }
 
 TEST(GameBinary, TheCloseBoxEndsTheGame) {
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
@@ -75,81 +75,78 @@ TEST(GameBinary, TheCloseBoxEndsTheGame) {
     EXPECT_EQ(game.error_output(), "");
 }
 
-TEST(GameBinary, FullScreenOnADisplayThatOffersTheMode) {
-    xtest::XServer server("640x480x24");
-    ASSERT_TRUE(server.start());
-    const auto before = server.desktop().size();
-    GameRun game(server.desktop());
-    ASSERT_TRUE(game.ready());
-    ASSERT_TRUE(game.start({"-F"}));
-    const unsigned long window = game.wait_window();
-    ASSERT_NE(window, 0u) << game.error_output();
-    const auto info = server.desktop().window(window);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->x, 0);
-    EXPECT_EQ(info->y, 0);
-    EXPECT_EQ(info->width, 640);
-    EXPECT_EQ(info->height, 480);
-    // Task bars and window lists name it as they name the window.
-    EXPECT_EQ(info->wmName, harness::GAME_TITLE);
-    ASSERT_TRUE(game.wait_frames(window));
+// Full screen on a display that offers 640 x 480 switches to that mode; 1280 x 720 offers no
+// 640 x 480, so full screen keeps the desktop's own mode and shows the picture scaled by 1.5 to
+// 960 x 720 between black bars, and the game plays on. Either way the desktop has its own mode
+// back once the game ends.
+TEST(GameBinary, FullScreenWithOrWithoutTheMode) {
+    const struct {
+        const char* screen;
+        const char* option;
+        int width, height;
+        int scaledWidth;  // the picture's width between the bars; 0 where the mode is offered
+    } cases[] = {
+        {"640x480x24", "-F", 640, 480, 0},
+        {"1280x720x24", "-f", 1280, 720, 960},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        harness::XServer server(c.screen);
+        ASSERT_TRUE(server.start());
+        const auto before = server.desktop().size();
+        GameRun game(server.desktop());
+        ASSERT_TRUE(game.ready());
+        ASSERT_TRUE(game.start({c.option}));
+        const unsigned long window = game.wait_window();
+        ASSERT_NE(window, 0u) << game.error_output();
+        const auto info = server.desktop().window(window);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->x, 0);
+        EXPECT_EQ(info->y, 0);
+        EXPECT_EQ(info->width, c.width);
+        EXPECT_EQ(info->height, c.height);
+        // Task bars and window lists name it as they name the window.
+        EXPECT_EQ(info->wmName, harness::GAME_TITLE);
+        ASSERT_TRUE(game.wait_frames(window));
 
-    ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
-    EXPECT_EQ(game.wait_exit(), 0);
-    EXPECT_EQ(server.desktop().size(), before);
-}
+        if (c.scaledWidth != 0) {
+            const Image first = server.desktop().capture(window);
+            harness::expect_bars(first, c.scaledWidth);
+            const Image later =
+                game.capture_until(window, [&](const Image& i) { return !(i == first); });
+            EXPECT_FALSE(later == first) << "the picture stands still";
+            EXPECT_EQ(server.desktop().size(), before);  // the mode was never touched
 
-// 1280 x 720 offers no 640 x 480: full screen keeps the desktop's own mode and shows the
-// picture scaled by 1.5 to 960 x 720 between black bars, and the game plays on.
-TEST(GameBinary, FullScreenWithoutTheModeShowsThePictureScaledAndPlaysOn) {
-    xtest::XServer server("1280x720x24");
-    ASSERT_TRUE(server.start());
-    const auto before = server.desktop().size();
-    GameRun game(server.desktop());
-    ASSERT_TRUE(game.ready());
-    ASSERT_TRUE(game.start({"-f"}));
-    const unsigned long window = game.wait_window();
-    ASSERT_NE(window, 0u) << game.error_output();
-    const auto info = server.desktop().window(window);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->x, 0);
-    EXPECT_EQ(info->y, 0);
-    EXPECT_EQ(info->width, 1280);
-    EXPECT_EQ(info->height, 720);
-    EXPECT_EQ(info->wmName, harness::GAME_TITLE);
-    ASSERT_TRUE(game.wait_frames(window));
-    const Image first = server.desktop().capture(window);
-    harness::expect_bars(first, 960);
-    const Image later = game.capture_until(window, [&](const Image& i) { return !(i == first); });
-    EXPECT_FALSE(later == first) << "the picture stands still";
-    EXPECT_EQ(server.desktop().size(), before);  // the mode was never touched
+            // A screenshot holds the game's own 640 x 480 picture, not the scaled one.
+            ASSERT_TRUE(server.desktop().press(window, "F12", PRESS_SECONDS));
+            const fs::path screens = game.folder() / "screens";
+            Image shot;
+            for (int i = 0; i < 100 && shot.empty(); ++i) {
+                std::error_code ignored;
+                if (fs::exists(screens))
+                    for (const auto& entry : fs::directory_iterator(screens, ignored))
+                        shot = harness::read_image_file(entry.path().string());
+                if (shot.empty()) harness::pause_for(0.1);
+            }
+            ASSERT_FALSE(shot.empty()) << game.error_output();
+            EXPECT_EQ(shot.width, 640);
+            EXPECT_EQ(shot.height, 480);
+            EXPECT_FALSE(shot.is(5, 5, {0, 0, 0}));  // sky in the corner: no bar in it
+        }
 
-    // A screenshot holds the game's own 640 x 480 picture, not the scaled one.
-    ASSERT_TRUE(server.desktop().press(window, "F12", PRESS_SECONDS));
-    const fs::path screens = game.folder() / "screens";
-    Image shot;
-    for (int i = 0; i < 100 && shot.empty(); ++i) {
-        std::error_code ignored;
-        if (fs::exists(screens))
-            for (const auto& entry : fs::directory_iterator(screens, ignored))
-                shot = harness::read_image_file(entry.path().string());
-        if (shot.empty()) harness::pause_for(0.1);
+        ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
+        EXPECT_EQ(game.wait_exit(), 0);
+        EXPECT_EQ(server.desktop().size(), before);
+        if (c.scaledWidth != 0) {
+            EXPECT_EQ(game.error_output(), "");
+        }
     }
-    ASSERT_FALSE(shot.empty()) << game.error_output();
-    EXPECT_EQ(shot.width, 640);
-    EXPECT_EQ(shot.height, 480);
-    EXPECT_FALSE(shot.is(5, 5, {0, 0, 0}));  // sky in the corner: no bar in it
-
-    ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
-    EXPECT_EQ(game.wait_exit(), 0);
-    EXPECT_EQ(server.desktop().size(), before);
-    EXPECT_EQ(game.error_output(), "");
 }
 
 // Without framebuffer objects nothing can scale the picture and there is no 640 x 480 mode:
 // full screen cannot open at all, and the game is played in its window.
 TEST(GameBinary, FullScreenThatCannotOpenAtAllPlaysInTheWindow) {
-    xtest::XServer server("1280x720x24");
+    harness::XServer server("1280x720x24");
     ASSERT_TRUE(server.start());
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
@@ -180,7 +177,7 @@ TEST(GameBinary, FullScreenThatCannotOpenAtAllPlaysInTheWindow) {
 
 // The window may be resized and maximised; the picture follows, scaled to fit.
 TEST(GameBinary, AResizedWindowShowsThePictureScaledToFit) {
-    xtest::XServer server("1280x720x24");
+    harness::XServer server("1280x720x24");
     ASSERT_TRUE(server.start());
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
@@ -221,7 +218,7 @@ TEST(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {
 TEST(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
     const std::string bare = harness::make_temp_folder("sf-nodata");
     ASSERT_FALSE(bare.empty());
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     {
         GameRun game(server.desktop());
@@ -252,7 +249,7 @@ TEST(GameBinary, OpensItsWindowWithoutADataFolderAndWithBadOptions) {
 // folder, taking over the record the game's folder kept; with nowhere to write, it says so at
 // quit and still ends normally.
 TEST(GameBinary, APlayerOfAReadOnlyGameFolderKeepsTheirFilesInTheirOwnFolder) {
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());

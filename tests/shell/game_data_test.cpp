@@ -248,7 +248,7 @@ TEST_F(AssetFolder, SpritesLoadByLowerCaseNameWithSquareTransformedSpritesAndHei
 }
 
 TEST_F(AssetFolder, SoundsLoadOnlyWithAudioAndTheNamedSoundsAreLookedUp) {
-    const std::vector<uint8_t> wav = world_fixture::silent_wav(100);
+    const std::vector<uint8_t> wav = harness::silent_wav(100);
     std::FILE* f = std::fopen("hearm/pop.wav", "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(wav.data(), 1, wav.size(), f);

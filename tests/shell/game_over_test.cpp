@@ -40,7 +40,7 @@ bool whole_view(const Image& f) {
 }
 
 TEST(GameOver, HitsEndTheRunAndRStartsANewOne) {
-    xtest::XServer server{"1024x768x24"};
+    harness::XServer server{"1024x768x24"};
     ASSERT_TRUE(server.start()) << "Xvfb could not be started";
     const harness::Desktop desktop = server.desktop();
     harness::GameRun game(desktop, "sf-gameover");

@@ -60,7 +60,7 @@ protected:
             game.now += 16;
             refresh_input_devices();
             input_ = read_frame_input();
-            update_intro_or_steering(input_.steering);
+            steer_and_move_balloon(input_.steering);
         }
     }
     // One frame with firing: how many shots there are after it.

@@ -43,7 +43,7 @@ protected:
     void TearDown() override {
         desktop_.tool({"xdotool", "keyup", "shift", "space", "s", "m", "i", "c", "r", "Escape"});
         end_windows();
-        xtest::stop_video();
+        harness::stop_video();
         server_.stop();
         RealWorld::TearDown();
     }
@@ -90,7 +90,7 @@ protected:
         }
     }
 
-    xtest::XServer server_{"1024x768x24"};
+    harness::XServer server_{"1024x768x24"};
     harness::Desktop desktop_{""};
     unsigned long window_ = 0;
 };
@@ -107,7 +107,7 @@ TEST_F(ToggleKeys, SoundIsConfirmedOnlyWhenItComesOn) {
 }
 
 TEST_F(ToggleKeys, MusicIsMutedWithoutRestarting) {
-    const std::vector<uint8_t> music = world_fixture::silent_wav(20000);
+    const std::vector<uint8_t> music = harness::silent_wav(20000);
     ASSERT_NE(load_sound_from_memory(0, music.data(), int(music.size())), 0);
     ASSERT_NE(play_sound(0), 0);
     auto music_voice = []() -> Voice* {
@@ -232,7 +232,7 @@ TEST_F(ToggleKeys, AnArrowLetGoInGameOverIsNoFirstTapOfADoubleTap) {
         }
         refresh_input_devices();
         if (clockRuns) game.now += 16;
-        update_intro_or_steering(read_frame_input().steering);
+        steer_and_move_balloon(read_frame_input().steering);
     };
     auto steering_frames_until = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 500 && !done(); ++i) {

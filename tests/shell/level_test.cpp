@@ -221,7 +221,7 @@ TEST_F(Level, GameOverBalloonDriftsWithoutSteering) {
     game.gameOver = 1;
     game.balloonX = 300;
     game.balloonVX = 2;
-    update_intro_or_steering({});
+    steer_and_move_balloon({});
     EXPECT_EQ(game.balloonVX, 2);  // no damping without steering
     EXPECT_EQ(game.balloonX, 302);
 }

@@ -19,7 +19,7 @@ std::string file_text(const std::filesystem::path& path) {
 }
 
 TEST(MissingDevices, WithoutASoundDeviceTheGamePlaysSilentlyAndSaves) {
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     struct Case {
         const char* what;

@@ -66,7 +66,7 @@ protected:
         return false;
     }
 
-    xtest::XServer server{"1024x768x24"};
+    harness::XServer server{"1024x768x24"};
     std::unique_ptr<harness::GameRun> game;
     unsigned long window = 0;
 };

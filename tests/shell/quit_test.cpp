@@ -46,6 +46,14 @@ std::string settings_text(const std::string& number, const std::string& colour) 
     return number + " ABU\n" + check_line(number) + "\n" + (colour.empty() ? "" : colour + "\n");
 }
 
+// After a run that began with a record of 12.5 stored and "-c FF8000" given: the settings file
+// holds a record no lower and that colour, as the game's quit path writes them.
+void expect_settings_kept(harness::GameRun& run) {
+    const Stored after = read_back(run.folder());
+    EXPECT_GE(after.record, 12.5f) << read_file(run.settings());
+    EXPECT_EQ(after.colour, 0xFF8000) << read_file(run.settings());
+}
+
 // Shift+F on the window, then the instance the game started with the option in its place and
 // that instance's window; 0, with the failure recorded, when any of them does not come.
 unsigned long relaunched_window(harness::GameRun& run, unsigned long window,
@@ -228,9 +236,7 @@ TEST_F(Quit, TerminationSignalsEndTheGameThroughTheQuitPath) {
         ASSERT_EQ(kill(game().pid(), number), 0);
         EXPECT_EQ(game().wait_exit(), 0);
         EXPECT_FALSE(desktop().viewable(window));
-        const Stored after = read_back(game().folder());
-        EXPECT_GE(after.record, 12.5f) << read_file(game().settings());
-        EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
+        expect_settings_kept(game());
         EXPECT_FALSE(std::filesystem::exists(game().folder() / "balloon.sav.new"));
     }
 }
@@ -246,9 +252,7 @@ TEST_F(Quit, ATerminationSignalWhileThePickerIsOpenEndsTheGame) {
     game().signal(SIGTERM);
     EXPECT_EQ(game().wait_exit(), 0);
     EXPECT_TRUE(desktop().named("Choose a colour").empty());
-    const Stored after = read_back(game().folder());
-    EXPECT_GE(after.record, 12.5f) << read_file(game().settings());
-    EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
+    expect_settings_kept(game());
 }
 
 // A hidden window holds the run: the game only waits for events then, and a signal still ends
@@ -262,9 +266,7 @@ TEST_F(Quit, ATerminationSignalWhileTheRunIsHeldEndsTheGame) {
     ASSERT_FALSE(desktop().viewable(window));
     game().signal(SIGTERM);
     EXPECT_EQ(game().wait_exit(), 0);
-    const Stored after = read_back(game().folder());
-    EXPECT_GE(after.record, 12.5f) << read_file(game().settings());
-    EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
+    expect_settings_kept(game());
 }
 
 // The X server going away under the running game: Xlib's report of the lost connection still
@@ -276,9 +278,7 @@ TEST_F(Quit, LosingTheDisplayStillWritesTheSettings) {
     ASSERT_NE(window, 0u) << game().error_output();
     stop_server();
     EXPECT_EQ(game().wait_exit(), 1);
-    const Stored after = read_back(game().folder());
-    EXPECT_GE(after.record, 12.5f) << read_file(game().settings());
-    EXPECT_EQ(after.colour, 0xFF8000) << read_file(game().settings());
+    expect_settings_kept(game());
 }
 
 // The handler only notes the first signal; a second one ends the process at once with its

@@ -151,7 +151,7 @@ TEST(WindowEvents, OnlyTheCloseBoxEndsTheGame) {
 
     ASSERT_TRUE(
         harness::Desktop::from_environment().close_box(host_window_system_id(window_handle(0))));
-    EXPECT_TRUE(xtest::pump_until(
+    EXPECT_TRUE(harness::pump_until(
         [] {
             pump_window_events();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

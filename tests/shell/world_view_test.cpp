@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(down ? server.desktop().key_down(key) : server.desktop().key_up(key));
     }
 
-    xtest::XServer server{"1024x768x24"};
+    harness::XServer server{"1024x768x24"};
     std::unique_ptr<harness::GameRun> game;
     unsigned long window = 0;
 };

@@ -47,7 +47,7 @@ protected:
     const Desktop& desktop() const { return desktop_; }
 
 private:
-    xtest::XServer server_;
+    harness::XServer server_;
     bool private_;
     Desktop desktop_{""};
     std::unique_ptr<GameRun> game_;

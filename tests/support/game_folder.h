@@ -10,10 +10,10 @@
 
 #include <stdlib.h>
 
-namespace game_folder {
+namespace harness {
 
 // Makes the folder; returns its path, or "" when it could not be made.
-inline std::string make(const std::string& prefix) {
+inline std::string make_game_folder(const std::string& prefix) {
     namespace fs = std::filesystem;
     std::string pattern = "/tmp/" + prefix + "-XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
@@ -34,7 +34,7 @@ inline std::string make(const std::string& prefix) {
 // build tree may lie where another user cannot reach it (a clone inside a home folder of mode
 // 700). Modes are set, not copied, so the build's umask does not matter. False when a copy or
 // a mode could not be made; the folder may then be half shared.
-inline bool share(const std::string& folder) {
+inline bool share_game_folder(const std::string& folder) {
     namespace fs = std::filesystem;
     using fs::perms;
     const perms folderMode = perms::owner_all | perms::group_read | perms::group_exec |
@@ -61,9 +61,9 @@ inline bool share(const std::string& folder) {
 }
 
 // Removes the folder and everything the game wrote into it; the links' targets stay.
-inline void remove(const std::string& folder) {
+inline void remove_game_folder(const std::string& folder) {
     std::error_code ignored;
     if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
 }
 
-}  // namespace game_folder
+}  // namespace harness

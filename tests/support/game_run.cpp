@@ -81,7 +81,7 @@ bool share_leak_suppressions(const fs::path& folder, Environment& env) {
 }  // namespace
 
 GameRun::GameRun(Desktop desktop, const std::string& prefix)
-    : desktop_(std::move(desktop)), folder_(game_folder::make(prefix)) {
+    : desktop_(std::move(desktop)), folder_(harness::make_game_folder(prefix)) {
     env_.set("LIBGL_ALWAYS_SOFTWARE", "1").set("SDL_AUDIODRIVER", "dummy").unset("SDL_VIDEODRIVER");
     if (desktop_.display().empty())
         env_.unset("DISPLAY");
@@ -93,14 +93,14 @@ GameRun::~GameRun() {
     kill_all();
     for (const std::string& file : {stdout_, stderr_})
         if (!file.empty()) unlink(file.c_str());
-    game_folder::remove(folder_.string());
+    harness::remove_game_folder(folder_.string());
 }
 
 bool GameRun::run_as(int uid, int gid) {
     user_ = {uid, gid};
     if (ready() &&
-        !(game_folder::share(folder_.string()) && share_leak_suppressions(folder_, env_))) {
-        game_folder::remove(folder_.string());
+        !(harness::share_game_folder(folder_.string()) && share_leak_suppressions(folder_, env_))) {
+        harness::remove_game_folder(folder_.string());
         folder_.clear();
     }
     return ready();

@@ -11,7 +11,7 @@
 
 #include "platform/video.h"
 
-namespace xtest {
+namespace harness {
 
 // Mesa's GL driver keeps what its one-time start-up allocates in its own static data. The game
 // keeps its display, and with it the driver, until it exits; a test that stops SDL's video to
@@ -40,4 +40,4 @@ inline void stop_video() {
     video_stop();
 }
 
-}  // namespace xtest
+}  // namespace harness

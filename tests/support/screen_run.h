@@ -15,13 +15,13 @@
 #include "system/random.h"
 #include "world/game_state.h"
 
-namespace screen_run {
+namespace harness {
 
 // A clean game state, the balloon in 0x30A0F0 as sprite 0, the listed sprites keyed on
 // magenta, the world built for the balloon's size, the HUD font, the encouragements, random
 // numbers from seed 42 and level 1 placed with its first run begun. When the balloon could not
 // be loaded, sprite 0 is missing and the world has a balloon of size 0.
-inline void start() {
+inline void start_screen_run() {
     reset_game_state();
     set_transparent_color(-1, 0xFF00FF);
     game.balloonColour = 0x30A0F0;
@@ -35,7 +35,7 @@ inline void start() {
 }
 
 // Frames of the game with no key held, 16 ms apart.
-inline void play(int frames) {
+inline void play_frames(int frames) {
     for (int i = 0; i < frames; ++i) {
         FrameInput input;
         input.now = game.now + 16;
@@ -43,4 +43,4 @@ inline void play(int frames) {
     }
 }
 
-}  // namespace screen_run
+}  // namespace harness

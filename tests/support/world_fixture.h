@@ -21,7 +21,7 @@
 #include "world/data_stream.h"
 #include "world/game_state.h"
 
-namespace world_fixture {
+namespace harness {
 
 // A RIFF WAV of silence in the output format.
 inline std::vector<uint8_t> silent_wav(int milliseconds) {
@@ -49,7 +49,7 @@ inline std::vector<std::pair<std::string, int>>& loaded_sounds() {
     return sounds;
 }
 
-inline void load_sound_list() {
+inline void load_silent_sounds() {
     auto& sounds = loaded_sounds();
     if (!sounds.empty()) return;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -63,15 +63,15 @@ inline void load_sound_list() {
     }
 }
 
-}  // namespace world_fixture
+}  // namespace harness
 
 class RealWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_game_state();
 
-        world_fixture::load_sound_list();
-        for (const auto& [name, handle] : world_fixture::loaded_sounds())
+        harness::load_silent_sounds();
+        for (const auto& [name, handle] : harness::loaded_sounds())
             game.sounds.insert(name).sound = handle;
         look_up_named_sounds();
         game.audioAvailable = 1;
@@ -107,7 +107,7 @@ protected:
 
     // Stops every sound, so that played() sees only what comes next.
     static void silence() {
-        for (const auto& [name, handle] : world_fixture::loaded_sounds()) stop_sound(handle);
+        for (const auto& [name, handle] : harness::loaded_sounds()) stop_sound(handle);
     }
 
     static const ObjectType& kind(const std::string& name) {

@@ -15,7 +15,7 @@
 
 #include "tests/support/desktop.h"
 
-namespace xtest {
+namespace harness {
 
 class XServer {
 public:
@@ -102,4 +102,4 @@ private:
     XServer server_;
 };
 
-}  // namespace xtest
+}  // namespace harness

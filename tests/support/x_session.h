@@ -11,7 +11,7 @@
 
 #include "tests/support/command.h"
 
-namespace xtest {
+namespace harness {
 
 inline bool have_display() {
     const char* d = std::getenv("DISPLAY");
@@ -20,17 +20,17 @@ inline bool have_display() {
 
 // Fails the test at once when no X server is available (scripts/test starts one).
 #define REQUIRE_X_DISPLAY() \
-    ASSERT_TRUE(xtest::have_display()) << "needs an X server in DISPLAY; run ./scripts/test"
+    ASSERT_TRUE(harness::have_display()) << "needs an X server in DISPLAY; run ./scripts/test"
 
 // Runs a shell command line through the harness's runner (output through files, a bounded
 // wait) and returns its standard output.
-inline std::string run(const std::string& command) {
+inline std::string shell_output(const std::string& command) {
     return harness::run({"/bin/sh", "-c", command}).out;
 }
 
 // The shell command line's exit code (0 for success), or -1 when it could not run or ran for
 // more than a minute.
-inline int status(const std::string& command) {
+inline int shell_status(const std::string& command) {
     return harness::run({"/bin/sh", "-c", command}).status;
 }
 
@@ -44,4 +44,4 @@ inline bool pump_until(const std::function<void()>& step, const std::function<bo
     return done();
 }
 
-}  // namespace xtest
+}  // namespace harness

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args{"-w", "-c", BALLOON_OPTION};
     for (int i = 3; i < argc; ++i) args.emplace_back(argv[i]);
 
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     if (!server.start()) {
         std::fprintf(stderr, "scripted_play: Xvfb could not be started\n");
         return 1;

@@ -19,7 +19,7 @@ namespace {
 
 // These tests move the keyboard focus, so they get an X server of their own.
 [[maybe_unused]] ::testing::Environment* const privateDisplay =
-    ::testing::AddGlobalTestEnvironment(new xtest::PrivateDisplayEnvironment("1024x768x24"));
+    ::testing::AddGlobalTestEnvironment(new harness::PrivateDisplayEnvironment("1024x768x24"));
 
 class Windows : public ::testing::Test {
 protected:
@@ -120,7 +120,7 @@ TEST_F(Windows, ReopeningANumberReplacesItsWindowAndHandlesAreNotNumbers) {
     std::string firstId = xid(0);
     ASSERT_NE(open_window(0, 0, 0, 100, 100, "second", 0), 0);
     drain();
-    EXPECT_NE(xtest::status("xwininfo -id " + firstId + " >/dev/null 2>&1"), 0);
+    EXPECT_NE(harness::shell_status("xwininfo -id " + firstId + " >/dev/null 2>&1"), 0);
     const auto second = shown(0);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->wmName, "second");
@@ -172,28 +172,28 @@ TEST_F(Windows, TheCloseBoxIsReportedAndTheWindowStays) {
     ASSERT_TRUE(
         harness::Desktop::from_environment().close_box(host_window_system_id(window_handle(0))));
     int code = EVENT_NONE;
-    ASSERT_TRUE(xtest::pump_until([&] { code = window_event(20); },
-                                  [&] { return code == EVENT_CLOSE_BOX; }));
+    ASSERT_TRUE(harness::pump_until([&] { code = window_event(20); },
+                                    [&] { return code == EVENT_CLOSE_BOX; }));
     EXPECT_EQ(current_event_window(), 0);
     EXPECT_NE(window_handle(0), 0u);
-    EXPECT_EQ(xtest::status("xwininfo -id " + xid(0) + " >/dev/null 2>&1"), 0);
+    EXPECT_EQ(harness::shell_status("xwininfo -id " + xid(0) + " >/dev/null 2>&1"), 0);
 }
 
 TEST_F(Windows, FocusIsQueuedForTheNextCallAndAKeyIsOneOtherEvent) {
     ASSERT_NE(open_window(0, 0, 0, 200, 100, "focus", 0), 0);
     ASSERT_NE(open_window(1, 300, 0, 200, 100, "takes the focus first", 0), 0);
     drain();
-    ASSERT_EQ(xtest::status("xdotool windowfocus --sync " + xid(0)), 0);
+    ASSERT_EQ(harness::shell_status("xdotool windowfocus --sync " + xid(0)), 0);
     // The focus change itself means nothing; the queued focus event follows on the next call.
     int code = EVENT_NONE;
     ASSERT_TRUE(
-        xtest::pump_until([&] { code = window_event(20); }, [&] { return code == EVENT_FOCUS; }));
+        harness::pump_until([&] { code = window_event(20); }, [&] { return code == EVENT_FOCUS; }));
     EXPECT_EQ(current_event_window(), 0);
     drain();
 
-    ASSERT_EQ(xtest::status("xdotool key --clearmodifiers space"), 0);
+    ASSERT_EQ(harness::shell_status("xdotool key --clearmodifiers space"), 0);
     std::vector<int> codes;
-    ASSERT_TRUE(xtest::pump_until(
+    ASSERT_TRUE(harness::pump_until(
         [&] {
             int c = window_event(20);
             if (c != EVENT_NONE) codes.push_back(c);
@@ -212,7 +212,7 @@ TEST_F(Windows, ConnectingToTheDesktopLeavesTheComposeSettingAsItWas) {
     const std::optional<std::string> original =
         before ? std::optional<std::string>(before) : std::nullopt;
     for (const char* own : {static_cast<const char*>(nullptr), "/home/player/.XCompose"}) {
-        xtest::stop_video();
+        harness::stop_video();
         if (own)
             setenv("XCOMPOSEFILE", own, 1);
         else
