@@ -1,10 +1,10 @@
 #include "platform/failure_reason.h"
 
-#include "system/failure.h"
-
 #include <SDL2/SDL.h>
 
 #include <mutex>
+
+#include "system/failure.h"
 
 namespace {
 

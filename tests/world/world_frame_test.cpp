@@ -54,4 +54,30 @@ TEST(Beat, ANewBeatAfterTheIntroPicksOneOfSevenPaleColours) {
     EXPECT_EQ(game.skyTint1 + game.skyTint2 * 256 + game.skyTint3 * 65536, before);
 }
 
+// The music starts again once its length has passed since it last started, while the run is
+// on and audio opened; its start time is what the beat and the animations count from.
+TEST(MusicLoop, RestartsAfterItsLengthWhilePlayingWithAudio) {
+    const struct {
+        const char* what;
+        int audio, gameOver, elapsed;
+        bool restarts;
+    } cases[] = {
+        {"within its length", 1, 0, 96050, false},
+        {"past its length", 1, 0, 96051, true},
+        {"in game over", 1, 1, 200000, false},
+        {"without audio", 0, 0, 200000, false},
+    };
+    for (const auto& c : cases) {
+        clear_game_state();
+        game.intro = 0;
+        game.audioAvailable = c.audio;
+        game.gameOver = c.gameOver;
+        game.musicLength = 96050;
+        game.musicStartTime = 1000;
+        game.now = 1000 + c.elapsed;
+        loop_music();
+        EXPECT_EQ(game.musicStartTime, c.restarts ? game.now : 1000) << c.what;
+    }
+}
+
 }  // namespace
