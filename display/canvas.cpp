@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/screen.h"
+#include "display/screen_write_back.h"
 #include "display/sprite.h"
 #include "display/text.h"
 #include "platform/gl_draw.h"
@@ -16,16 +17,6 @@ namespace {
 Canvas* current = nullptr;
 bool fullRoundTrip = false;
 
-bool is_empty(const CanvasRect& r) {
-    return r.x0 >= r.x1 || r.y0 >= r.y1;
-}
-
-CanvasRect joined(const CanvasRect& a, const CanvasRect& b) {
-    if (is_empty(a)) return b;
-    if (is_empty(b)) return a;
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 bool holds(const CanvasRect& outer, const CanvasRect& inner) {
     return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 &&
            inner.y1 <= outer.y1;
@@ -33,25 +24,25 @@ bool holds(const CanvasRect& outer, const CanvasRect& inner) {
 
 // Copies one part of the screen into the canvas: the clear colour, or the pixels read back.
 void copy_in(Canvas& canvas, const CanvasRect& r) {
-    if (is_empty(r)) return;
+    if (rect_is_empty(r)) return;
     const int width = r.x1 - r.x0;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
     if (canvas.fillOnly) {
-        const uint8_t rgb[3] = {static_cast<uint8_t>(canvas.fillColour),
-                                static_cast<uint8_t>(canvas.fillColour >> 8),
-                                static_cast<uint8_t>(canvas.fillColour >> 16)};
+        const uint8_t rgbx[4] = {static_cast<uint8_t>(canvas.fillColour),
+                                 static_cast<uint8_t>(canvas.fillColour >> 8),
+                                 static_cast<uint8_t>(canvas.fillColour >> 16), 255};
         uint8_t* row = pixel_address(canvas, r.x0, r.y0);
-        for (int i = 0; i < width; ++i) std::memcpy(row + 3 * i, rgb, 3);
+        for (int i = 0; i < width; ++i) std::memcpy(row + 4 * i, rgbx, 4);
         for (int y = r.y0 + 1; y < r.y1; ++y)
-            std::memcpy(pixel_address(canvas, r.x0, y), row, static_cast<size_t>(width) * 3);
+            std::memcpy(pixel_address(canvas, r.x0, y), row, rowBytes);
         return;
     }
     // Stored rows run bottom first: the rectangle's lowest row is its first in memory.
     const Screen& screen = screen_state();
-    if (!gl_read_frame_rgb_rows(screen.bufferX + r.x0, screen.bufferY + canvas.height - r.y1, width,
-                                r.y1 - r.y0, pixel_address(canvas, r.x0, r.y1 - 1), canvas.width)) {
+    if (!gl_read_frame_rows(screen.bufferX + r.x0, screen.bufferY + canvas.height - r.y1, width,
+                            r.y1 - r.y0, pixel_address(canvas, r.x0, r.y1 - 1), canvas.width)) {
         // Never leave memory undefined: a failed read shows black.
-        for (int y = r.y0; y < r.y1; ++y)
-            std::memset(pixel_address(canvas, r.x0, y), 0, static_cast<size_t>(width) * 3);
+        for (int y = r.y0; y < r.y1; ++y) std::memset(pixel_address(canvas, r.x0, y), 0, rowBytes);
     }
 }
 
@@ -59,10 +50,10 @@ void copy_in(Canvas& canvas, const CanvasRect& r) {
 // every pixel of r is about to be replaced whatever it holds, so where nothing was copied yet
 // there is nothing to copy.
 void make_valid(Canvas& canvas, const CanvasRect& r, bool overwritten = false) {
-    if (!canvas.readOnDemand || is_empty(r) || holds(canvas.valid, r)) return;
+    if (!canvas.readOnDemand || rect_is_empty(r) || holds(canvas.valid, r)) return;
     const CanvasRect v = canvas.valid;
-    const CanvasRect n = joined(v, r);
-    if (is_empty(v)) {
+    const CanvasRect n = joined_rect(v, r);
+    if (rect_is_empty(v)) {
         if (!overwritten) copy_in(canvas, n);
     } else {
         // The new part around the old one: the bands above and below, the sides between.
@@ -75,12 +66,13 @@ void make_valid(Canvas& canvas, const CanvasRect& r, bool overwritten = false) {
 }
 
 void touch(Canvas& canvas, const CanvasRect& r, bool overwritten = false) {
-    if (!canvas.readOnDemand || is_empty(r)) return;
+    if (!canvas.readOnDemand || rect_is_empty(r)) return;
     make_valid(canvas, r, overwritten);
     for (int band = r.y0 / CANVAS_BAND_ROWS; band <= (r.y1 - 1) / CANVAS_BAND_ROWS; ++band) {
         const int top = band * CANVAS_BAND_ROWS;
         CanvasRect& t = canvas.touched[static_cast<size_t>(band)];
-        t = joined(t, {r.x0, std::max(r.y0, top), r.x1, std::min(r.y1, top + CANVAS_BAND_ROWS)});
+        t = joined_rect(t,
+                        {r.x0, std::max(r.y0, top), r.x1, std::min(r.y1, top + CANVAS_BAND_ROWS)});
     }
 }
 
@@ -99,9 +91,15 @@ AppliedColour apply(uint32_t color, bool premultiplied) {
     return c;
 }
 
+// Mode bits no caller sets (0x40, 0x80, 0x100).
+constexpr int DRAW_UNUSED_BITS = 0x1C0;
+// Blending modes with any of these bits blend straight, not premultiplied (0x1C2).
+constexpr int STRAIGHT_BLEND_BITS = DRAW_XOR | DRAW_UNUSED_BITS;
+
 void reapply_colours(Canvas& canvas) {
     const int m = canvas.mode;
-    canvas.blendPremultiplied = (m & (DRAW_BLEND | DRAW_BLEND_2)) != 0 && (m & 0x1C2) == 0;
+    canvas.blendPremultiplied =
+        (m & (DRAW_BLEND | DRAW_BLEND_2)) != 0 && (m & STRAIGHT_BLEND_BITS) == 0;
     canvas.front = apply(canvas.frontRequested, canvas.blendPremultiplied);
     apply_back_colour(canvas);
 }
@@ -133,10 +131,11 @@ inline void put(const Canvas& canvas, uint8_t* p, const AppliedColour& c) {
 }
 
 // Rows of one colour in mode 0 are copied from a row of 256 pixels of that colour, made again
-// when the colour changes.
+// when the colour or the pixel size changes. A 4-byte pixel's fourth byte is 255.
 struct RowPattern {
-    uint8_t bytes[3 * 256];
+    uint8_t bytes[4 * 256];
     int colour = -1;  // 0xBBGGRR of the bytes, -1 before the first use
+    int bytesPerPixel = 0;
 };
 RowPattern rowPattern;
 
@@ -145,18 +144,25 @@ void run(Canvas& canvas, int x, int y, int count, int step) {
     uint8_t* p = pixel_address(canvas, x, y);
     const bool overwrite =
         (canvas.mode & (DRAW_ALPHA_ONLY | DRAW_XOR | DRAW_BLEND | DRAW_BLEND_2)) == 0;
-    if (!overwrite || step != 3 || canvas.bytesPerPixel != 3 || count < 2) {
+    const int bpp = canvas.bytesPerPixel;
+    if (!overwrite || step != bpp || count < 2) {
         for (int i = 0; i < count; ++i, p += step) put(canvas, p, canvas.front);
         return;
     }
     const AppliedColour& c = canvas.front;
     const int colour = c.r | c.g << 8 | c.b << 16;
-    if (colour != rowPattern.colour) {
-        for (int i = 0; i < 256; ++i) put(canvas, rowPattern.bytes + 3 * i, c);
+    if (colour != rowPattern.colour || bpp != rowPattern.bytesPerPixel) {
+        for (int i = 0; i < 256; ++i) {
+            uint8_t* q = rowPattern.bytes + bpp * i;
+            put(canvas, q, c);
+            if (bpp == 4) q[3] = 255;
+        }
         rowPattern.colour = colour;
+        rowPattern.bytesPerPixel = bpp;
     }
-    for (size_t left = static_cast<size_t>(count) * 3; left > 0;) {
-        const size_t n = std::min(left, sizeof rowPattern.bytes);
+    const size_t patternBytes = static_cast<size_t>(bpp) * 256;
+    for (size_t left = static_cast<size_t>(count) * bpp; left > 0;) {
+        const size_t n = std::min(left, patternBytes);
         std::memcpy(p, rowPattern.bytes, n);
         p += n;
         left -= n;
@@ -213,102 +219,12 @@ bool clip_axis(int& a1, int& b1, int& a2, int& b2, int limit) {
     return true;
 }
 
-// Puts one rectangle of the canvas into the write-back texture, whose texel (0, 0) stands for
-// the canvas pixel at the bottom left of area: the canvas's R, G, B rows become the B, G, R, A
-// texels the driver keeps, so it copies them as they are. False when it could not.
-bool upload(Canvas& canvas, uint32_t texture, const CanvasRect& area, const CanvasRect& t) {
-    const int width = t.x1 - t.x0, height = t.y1 - t.y0;
-    // The texels go through one buffer, kept for the next write-back.
-    static std::unique_ptr<uint8_t[]> bgra;
-    static size_t bgraBytes = 0;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (bytes > bgraBytes) {
-        bgra.reset(new (std::nothrow) uint8_t[bytes]);
-        bgraBytes = bgra ? bytes : 0;
-    }
-    if (!bgra) return false;
-    uint8_t* out = bgra.get();
-    // Bottom row first, as GL counts rows.
-    for (int y = t.y1 - 1; y >= t.y0; --y) {
-        const uint8_t* in = pixel_address(canvas, t.x0, y);
-        for (int x = 0; x < width; ++x, in += 3, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = 255;
-        }
-    }
-    return gl_update_texture_bgra(texture, t.x0 - area.x0, area.y1 - t.y1, width, height,
-                                  bgra.get(), width);
-}
-
-// Writes back what each band drew on (only that was copied in, so only that is known), bands
-// that run on into each other with the same columns as one rectangle. Every rectangle goes
-// into the texture before any is drawn: changing a texture that a queued draw still reads
-// would make the driver wait for that draw.
-void commit_screen(Canvas& canvas, bool keep) {
-    // The merged rectangles, kept in the front of the band list (never more than there were),
-    // and the area they lie in, which the texture holds.
-    std::vector<CanvasRect>& bands = canvas.touched;
-    size_t count = 0;
-    CanvasRect area{};
-    for (size_t band = 0; keep && band < bands.size(); ++band) {
-        const CanvasRect t = bands[band];
-        if (is_empty(t)) continue;
-        CanvasRect* last = count > 0 ? &bands[count - 1] : nullptr;
-        if (last != nullptr && t.x0 == last->x0 && t.x1 == last->x1 && t.y0 == last->y1) {
-            last->y1 = t.y1;
-        } else {
-            bands[count++] = t;
-        }
-        area = joined(area, t);
-    }
-    const uint32_t texture = count > 0 && screen_is_open()
-                                 ? screen_write_back_texture(area.x1 - area.x0, area.y1 - area.y0)
-                                 : 0;
-    size_t uploaded = 0;
-    while (texture != 0 && uploaded < count && upload(canvas, texture, area, bands[uploaded]))
-        ++uploaded;
-    for (size_t i = 0; i < uploaded; ++i) {
-        const CanvasRect& t = bands[i];
-        const float x0 = static_cast<float>(t.x0), x1 = static_cast<float>(t.x1);
-        const float y0 = static_cast<float>(canvas.height - t.y1);
-        const float y1 = static_cast<float>(canvas.height - t.y0);
-        const float quad[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-        const float s0 = x0 - static_cast<float>(area.x0), s1 = x1 - static_cast<float>(area.x0);
-        const float t0 = y0 - static_cast<float>(canvas.height - area.y1);
-        const float t1 = y1 - static_cast<float>(canvas.height - area.y1);
-        const float texels[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
-        gl_draw_quad(texture, quad, texels, 1.0f, false);
-    }
-    if (uploaded > 0) note_screen_drawn();
-    canvas.pixels.reset();
-}
-
-// Rows arrive from the screen bottom row first, tightly packed.
-void commit_full_screen(Canvas& canvas, bool keep) {
-    if (keep && screen_is_open()) {
-        const uint32_t texture = gl_new_texture();
-        if (texture != 0) {
-            const float w = static_cast<float>(canvas.width);
-            const float h = static_cast<float>(canvas.height);
-            const float quad[8] = {0.0f, 0.0f, w, 0.0f, w, h, 0.0f, h};
-            if (gl_upload_texture(texture, canvas.width, canvas.height, canvas.pixels.get(),
-                                  GlPixels{3, 1}, true))
-                gl_draw_quad(texture, quad, quad, 1.0f, false);
-            gl_delete_texture(texture);
-            note_screen_drawn();
-        }
-    }
-    canvas.pixels.reset();
-}
-
 void commit_sprite(Canvas& canvas, bool keep) {
     const Sprite* sprite = find_sprite(canvas.sourceSprite);
     if (keep && sprite != nullptr && sprite->width == canvas.width &&
         sprite->height == canvas.height) {
         gl_upload_texture(sprite->texture, canvas.width, canvas.height, canvas.pixels.get(),
-                          GlPixels{3, 4}, false);
+                          GlPixels{3, 4});
     }
     canvas.pixels.reset();
 }
@@ -395,7 +311,7 @@ Canvas* screen_canvas() {
     const int width = screen_width(), height = screen_height();
     if (width <= 0 || height <= 0) return nullptr;
     Canvas* canvas =
-        make_canvas(width, height, width * 3, CANVAS_RGB | CANVAS_BOTTOM_UP, commit_screen, false);
+        make_canvas(width, height, width * 4, SCREEN_CANVAS_FORMAT, commit_screen, false);
     if (canvas == nullptr) return nullptr;
     canvas->readOnDemand = true;
     canvas->valid = {0, 0, 0, 0};
@@ -416,12 +332,12 @@ Canvas* full_screen_canvas() {
     if (!screen_is_open()) return nullptr;
     const int width = screen_width(), height = screen_height();
     if (width <= 0 || height <= 0) return nullptr;
-    Canvas* canvas = make_canvas(width, height, width * 3, CANVAS_RGB | CANVAS_BOTTOM_UP,
-                                 commit_full_screen, false);
+    Canvas* canvas =
+        make_canvas(width, height, width * 4, SCREEN_CANVAS_FORMAT, commit_full_screen, false);
     if (canvas == nullptr) return nullptr;
     const Screen& screen = screen_state();
     if (!gl_read_frame(screen.bufferX, screen.bufferY, width, height, canvas->pixels.get(),
-                       GlPixels{3, 1})) {
+                       GlPixels{4, 1})) {
         delete canvas;
         return nullptr;
     }
@@ -436,7 +352,8 @@ Canvas* sprite_canvas(ObjectId id) {
     Canvas* canvas = make_canvas(sprite->width, sprite->height, pitch,
                                  CANVAS_RGB | CANVAS_BOTTOM_UP, commit_sprite, false);
     if (canvas == nullptr) return nullptr;
-    if (!gl_read_texture(sprite->texture, canvas->pixels.get(), GlPixels{3, 4})) {
+    if (!gl_read_texture(sprite->texture, sprite->width, sprite->height, canvas->pixels.get(),
+                         GlPixels{3, 4})) {
         delete canvas;
         return nullptr;
     }

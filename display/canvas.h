@@ -13,9 +13,13 @@
 
 // Format flags.
 inline constexpr int CANVAS_RGB = 0x08;          // 3 bytes per pixel: red, green, blue
-inline constexpr int CANVAS_RGBX = 0x20;         // 4 bytes per pixel
+inline constexpr int CANVAS_RGBX = 0x20;         // 4 bytes per pixel: red, green, blue, unused
 inline constexpr int CANVAS_RGBA = 0x40;         // 4 bytes per pixel
 inline constexpr int CANVAS_BOTTOM_UP = 0x8000;  // stored row 0 is the bottom row
+
+// Screen canvases keep red, green, blue and a fourth byte per pixel, bottom row first: the
+// rows the screen's textures take as they are.
+inline constexpr int SCREEN_CANVAS_FORMAT = CANVAS_RGBX | CANVAS_BOTTOM_UP;
 
 // Drawing mode flags.
 inline constexpr int DRAW_TEXT_OVER = 0x01;   // text leaves its background untouched
@@ -40,6 +44,18 @@ using CommitFn = void (*)(Canvas& canvas, bool keep);
 struct CanvasRect {
     int x0, y0, x1, y1;
 };
+
+inline bool rect_is_empty(const CanvasRect& r) {
+    return r.x0 >= r.x1 || r.y0 >= r.y1;
+}
+
+// The smallest rectangle holding both (an empty one adds nothing).
+inline CanvasRect joined_rect(const CanvasRect& a, const CanvasRect& b) {
+    if (rect_is_empty(a)) return b;
+    if (rect_is_empty(b)) return a;
+    return {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+            a.y1 > b.y1 ? a.y1 : b.y1};
+}
 
 struct Canvas {
     std::unique_ptr<uint8_t[]> pixels;  // pitch x height bytes
@@ -79,9 +95,11 @@ void init_drawing();
 //
 // The screen canvas copies each part of the screen when drawing first reaches it (and not at
 // all where a box overwrites it, nor where the screen holds only its clear colour, which it
-// fills in), and writes back only the bands it drew on, through one texture kept by the screen.
+// fills in), and writes back only the bands it drew on (screen_write_back.h).
 // The pixels it leaves on the screen are exactly those of reading and writing the whole
-// screen. Nothing else may draw on the screen while a screen canvas is current.
+// screen. Nothing else may draw on the screen while a screen canvas is current. Screen
+// canvases have SCREEN_CANVAS_FORMAT; sprite canvases CANVAS_RGB | CANVAS_BOTTOM_UP, rows
+// padded to a multiple of 4 bytes.
 Canvas* screen_canvas();
 Canvas* sprite_canvas(ObjectId sprite);
 // A zero-filled canvas in plain memory (CANVAS_RGB, plus CANVAS_BOTTOM_UP when asked), written

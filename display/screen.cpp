@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/screen_write_back.h"
 #include "display/sprite.h"
 #include "platform/gl_context.h"
-#include "platform/gl_draw.h"
 #include "platform/video.h"
 #include "windows/windows.h"
 
@@ -28,15 +28,6 @@ int drawableWidth = 0, drawableHeight = 0;
 // Nothing has been drawn since the last clear, to this colour.
 bool onlyClearColour = false;
 uint32_t clearColour = 0;
-// The write-back textures the passes of a frame take turns with, and their sizes.
-struct WriteBack {
-    uint32_t texture = 0;
-    int width = 0, height = 0;
-};
-WriteBack writeBacks[2];
-// Canvas passes written back since the last present.
-int writeBacksThisFrame = 0;
-
 // The largest side a screen may have: the sprite records keep sizes in 16 bits.
 constexpr int MAX_SIDE = 32767;
 
@@ -105,7 +96,7 @@ bool create_context(HostWindow window, int width, int height, bool fullScreen, b
                     .shownY = 0,
                     .shownWidth = width,
                     .shownHeight = height,
-                    .textureTarget = RECTANGLE_TEXTURE_TARGET};
+                    .textureTarget = SPRITE_TEXTURE_TARGET};
     drawableWidth = drawableHeight = 0;
     if (!fit_to_drawable(mustFit)) {
         destroy_gl_context();
@@ -175,7 +166,7 @@ void clear_screen(int32_t colour) {
 int flip_screen() {
     if (!screen.open) return 1;
     onlyClearColour = false;  // a presented back buffer holds nothing defined
-    writeBacksThisFrame = 0;  // presenting finishes the frame's drawing: both are free again
+    write_back_frame_presented();
     if (screen.scaled)
         present_gl_offscreen(screen.shownX, screen.shownY, screen.shownWidth, screen.shownHeight);
     else
@@ -199,35 +190,11 @@ void note_screen_drawn() {
     onlyClearColour = false;
 }
 
-uint32_t screen_write_back_texture(int width, int height) {
-    if (!screen.open || width <= 0 || height <= 0) return 0;
-    WriteBack& w = writeBacks[writeBacksThisFrame % 2];
-    if (w.texture == 0 || width > w.width || height > w.height) {
-        // Grown, never shrunk: a new storage, so drawing still queued keeps reading the old.
-        if (w.texture == 0) w.texture = gl_new_texture();
-        if (w.texture == 0) return 0;
-        const int newWidth = std::max(width, w.width), newHeight = std::max(height, w.height);
-        if (!gl_allocate_texture_bgra(w.texture, newWidth, newHeight)) {
-            gl_delete_texture(w.texture);
-            w = WriteBack{};
-            return 0;
-        }
-        w.width = newWidth;
-        w.height = newHeight;
-    }
-    ++writeBacksThisFrame;
-    return w.texture;
-}
-
 void close_screen() {
     if (!screen.open) return;
     // Sprite textures belong to the context: free them while it is still current.
     release_all_sprites();
-    for (WriteBack& w : writeBacks) {
-        gl_delete_texture(w.texture);
-        w = WriteBack{};
-    }
-    writeBacksThisFrame = 0;
+    release_write_back();
     onlyClearColour = false;
     destroy_gl_context();
     if (fullScreenWindow) {

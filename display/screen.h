@@ -1,7 +1,8 @@
 // The screen: the one GL drawing surface of the program, either on a window's content or
 // covering the main display. Opening sets up the state every drawing module relies on: a pixel
-// projection with the origin bottom-left (callers' y runs downward from the top, so a rectangle
-// of height h at caller y starts at GL row height - y - h) and rectangle textures enabled.
+// view with the origin bottom-left (callers' y runs downward from the top, so a rectangle of
+// height h at caller y starts at GL row height - y - h), drawn through the GL layer's quad
+// program on 2D textures addressed in texels.
 //
 // The screen always has the size it was opened with: clears, draws, reads and grabs see width x
 // height pixels. Where the window's drawable is not the size the screen was placed in (a full
@@ -25,7 +26,7 @@ struct Screen {
     bool scaled;  // drawn offscreen and presented scaled
     // Where the last frame was presented in the window's drawable (GL coordinates).
     int shownX, shownY, shownWidth, shownHeight;
-    uint32_t textureTarget;  // the rectangle-texture target 0x84F5 used by every sprite
+    uint32_t textureTarget;  // the texture target used by every sprite: GL_TEXTURE_2D (0x0DE1)
 };
 
 // The current screen state (open is false while none is open).
@@ -67,14 +68,6 @@ int flip_screen();
 // Whatever draws into the frame calls note_screen_drawn.
 bool screen_holds_only_clear_colour(uint32_t* colour);
 void note_screen_drawn();
-
-// A texture for writing pixels back onto the frame (BGRA texels, see gl_draw.h) of at least
-// width x height texels, kept until the screen closes; 0 when none can be made. Passes of one
-// frame take turns between two textures: an upload into a texture that the frame's queued
-// drawing still reads would make the driver finish that drawing first, in the middle of the
-// frame. So a second pass (the centre message over the sprites) writes into the other one,
-// which grows to what such passes need rather than to the screen's size.
-uint32_t screen_write_back_texture(int width, int height);
 
 // Gives the display back (full screen), destroys the context and releases every sprite.
 // Nothing when no screen is open.

@@ -45,16 +45,16 @@ uint32_t take_texture(ObjectId id) {
 }
 
 // The second half of every create: upload the RGBA pixels to a texture (the number's earlier
-// texture name when there was one) and fill the record. Every sprite samples its texels with
-// nearest filtering from the start, however it was made, so that no key-coloured texel bleeds
-// into a scaled or rotated draw. Returns the create's result.
+// texture name when there was one) and fill the record. Every sprite is drawn with its nearest
+// texels (gl_draw.h), however it was made, so that no key-coloured texel bleeds into a scaled
+// or rotated draw. Returns the create's result.
 int finish_create(ObjectId id, uint32_t keptTexture, int width, int height, int depth, int mode,
                   const uint8_t* rgba) {
     ObjectId handle = 0;
     Sprite* sprite = obtain_as<Sprite>(spriteTable, id, &handle);
     uint32_t texture = keptTexture != 0 ? keptTexture : (sprite != nullptr ? gl_new_texture() : 0);
     if (sprite == nullptr || texture == 0 ||
-        !gl_upload_texture(texture, width, height, rgba, RGBA_ROWS, true)) {
+        !gl_upload_texture(texture, width, height, rgba, RGBA_ROWS)) {
         gl_delete_texture(texture);
         if (sprite != nullptr) release(spriteTable, id == NEW_OBJECT ? handle : id);
         return 0;
@@ -149,7 +149,8 @@ int copy_sprite(ObjectId source, ObjectId id, int mode) {
     // Read the pixels before the destination is obtained: copying onto the source's own
     // number then keeps the image.
     Pixels rgba = make_buffer(static_cast<size_t>(width) * height * 4);
-    const bool read = !rgba.empty() && gl_read_texture(from->texture, rgba.data(), RGBA_ROWS);
+    const bool read =
+        !rgba.empty() && gl_read_texture(from->texture, width, height, rgba.data(), RGBA_ROWS);
     const uint32_t kept = take_texture(id);
     if (!read) return fail_create(id, kept);
     return finish_create(id, kept, width, height, 0, mode, rgba.data());
@@ -175,7 +176,9 @@ int save_sprite(ObjectId id, const char* path, uint32_t formatTag) {
     const int width = sprite->width, height = sprite->height;
     const int pitch = (width * 3 + 3) & ~3;
     Pixels rows = make_buffer(static_cast<size_t>(pitch) * height);
-    if (rows.empty() || !gl_read_texture(sprite->texture, rows.data(), GlPixels{3, 4})) return 0;
+    if (rows.empty() ||
+        !gl_read_texture(sprite->texture, width, height, rows.data(), GlPixels{3, 4}))
+        return 0;
     return save_image(path, rows.data(), formatTag, width, height, pitch, 24, IMAGE_BOTTOM_UP, 7,
                       24);
 }
@@ -189,10 +192,11 @@ void set_transparent_color(ObjectId id, uint32_t color) {
     if (sprite == nullptr || (sprite->mode & SPRITE_OWN_ALPHA) != 0) return;
     const size_t count = static_cast<size_t>(sprite->width) * sprite->height;
     Pixels rgba = make_buffer(count * 4);
-    if (rgba.empty() || !gl_read_texture(sprite->texture, rgba.data(), RGBA_ROWS)) return;
+    if (rgba.empty() ||
+        !gl_read_texture(sprite->texture, sprite->width, sprite->height, rgba.data(), RGBA_ROWS))
+        return;
     key_pixels(rgba.data(), count, color);
-    gl_upload_texture(sprite->texture, sprite->width, sprite->height, rgba.data(), RGBA_ROWS,
-                      false);
+    gl_upload_texture(sprite->texture, sprite->width, sprite->height, rgba.data(), RGBA_ROWS);
 }
 
 Sprite* find_sprite(ObjectId id) {

@@ -1,4 +1,4 @@
-// Sprites: images held as one RGBA rectangle texture each in the screen's GL context, with their
+// Sprites: images held as one RGBA 2D texture each in the screen's GL context, with their
 // pixel size and mode flags. Sprites live in a numbered-object table; they are made by decoding
 // image data, copying another sprite or grabbing the back buffer, can be re-keyed with a
 // transparent colour and saved as image files, and are all released when the screen closes.

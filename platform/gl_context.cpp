@@ -1,58 +1,20 @@
 #include "platform/gl_context.h"
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_opengl.h>
 
 #include "platform/failure_reason.h"
+#include "platform/gl_draw.h"
 
 namespace {
 
 SDL_GLContext context = nullptr;
 SDL_Window* contextWindow = nullptr;
 
-// Framebuffer objects, looked up once per context; all null when the driver has none.
-struct FramebufferCalls {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
-};
-FramebufferCalls fbo{};
-
 // The offscreen picture: a framebuffer with one colour renderbuffer; 0 while there is none.
 GLuint offscreenFramebuffer = 0;
 GLuint offscreenColour = 0;
 int offscreenWidth = 0, offscreenHeight = 0;
-
-template <class Fn>
-Fn lookup(const char* name) {
-    return reinterpret_cast<Fn>(SDL_GL_GetProcAddress(name));
-}
-
-void find_framebuffer_calls() {
-    fbo = FramebufferCalls{};
-    if (!SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")) return;
-    FramebufferCalls f{lookup<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers"),
-                       lookup<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers"),
-                       lookup<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer"),
-                       lookup<PFNGLGENRENDERBUFFERSPROC>("glGenRenderbuffers"),
-                       lookup<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers"),
-                       lookup<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer"),
-                       lookup<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage"),
-                       lookup<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer"),
-                       lookup<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus"),
-                       lookup<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer")};
-    if (f.genFramebuffers && f.deleteFramebuffers && f.bindFramebuffer && f.genRenderbuffers &&
-        f.deleteRenderbuffers && f.bindRenderbuffer && f.renderbufferStorage &&
-        f.framebufferRenderbuffer && f.checkFramebufferStatus && f.blitFramebuffer)
-        fbo = f;
-}
 
 }  // namespace
 
@@ -62,6 +24,16 @@ bool create_gl_context(HostWindow window) {
     if (!w) return false;
     SDL_GLContext made = SDL_GL_CreateContext(w);
     if (!made) {
+        // A driver without OpenGL ES runs the same program on a desktop core context.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        made = SDL_GL_CreateContext(w);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
+    if (!made) {
         note_sdl_failure();
         return false;
     }
@@ -70,22 +42,21 @@ bool create_gl_context(HostWindow window) {
         SDL_GL_DeleteContext(made);
         return false;
     }
-    if (!(SDL_GL_ExtensionSupported("GL_ARB_texture_rectangle") ||
-          SDL_GL_ExtensionSupported("GL_EXT_texture_rectangle") ||
-          SDL_GL_ExtensionSupported("GL_NV_texture_rectangle"))) {
-        note_failure_reason("OpenGL", "no rectangle textures (GL_ARB_texture_rectangle)");
+    if (!gl_make_quad_program()) {
+        note_failure_reason("OpenGL", "the driver refused the quad shader program");
+        SDL_GL_MakeCurrent(w, nullptr);
         SDL_GL_DeleteContext(made);
         return false;
     }
     context = made;
     contextWindow = w;
-    find_framebuffer_calls();
     return true;
 }
 
 void destroy_gl_context() {
     if (!context) return;
     destroy_gl_offscreen();
+    gl_delete_quad_program();
     SDL_GL_MakeCurrent(contextWindow, nullptr);
     SDL_GL_DeleteContext(context);
     context = nullptr;
@@ -101,12 +72,7 @@ void set_up_gl_view(int x, int y, int width, int height) {
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(RECTANGLE_TEXTURE_TARGET);
+    gl_set_quad_view(width, height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -141,21 +107,21 @@ bool gl_drawable_size(int* width, int* height) {
 
 bool create_gl_offscreen(int width, int height) {
     destroy_gl_offscreen();
-    if (!context || !fbo.genFramebuffers || width <= 0 || height <= 0) return false;
+    if (!context || width <= 0 || height <= 0) return false;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     if (width > largest || height > largest) return false;
     while (glGetError() != GL_NO_ERROR) {
     }
-    fbo.genRenderbuffers(1, &offscreenColour);
-    fbo.bindRenderbuffer(GL_RENDERBUFFER, offscreenColour);
-    fbo.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    fbo.genFramebuffers(1, &offscreenFramebuffer);
-    fbo.bindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
-    fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                offscreenColour);
+    glGenRenderbuffers(1, &offscreenColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, offscreenColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &offscreenFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              offscreenColour);
     if (glGetError() != GL_NO_ERROR ||
-        fbo.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         destroy_gl_offscreen();
         return false;
     }
@@ -166,9 +132,9 @@ bool create_gl_offscreen(int width, int height) {
 
 void destroy_gl_offscreen() {
     if (!context || offscreenFramebuffer == 0) return;
-    fbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    fbo.deleteFramebuffers(1, &offscreenFramebuffer);
-    fbo.deleteRenderbuffers(1, &offscreenColour);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &offscreenFramebuffer);
+    glDeleteRenderbuffers(1, &offscreenColour);
     offscreenFramebuffer = offscreenColour = 0;
     offscreenWidth = offscreenHeight = 0;
 }
@@ -183,18 +149,18 @@ void present_gl_offscreen(int x, int y, int width, int height) {
     SDL_GL_GetDrawableSize(contextWindow, &drawableWidth, &drawableHeight);
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    fbo.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    fbo.bindFramebuffer(GL_READ_FRAMEBUFFER, offscreenFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreenFramebuffer);
     // The bars: everything of the drawable outside the picture is black.
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawableWidth, drawableHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    fbo.blitFramebuffer(0, 0, offscreenWidth, offscreenHeight, x, y, x + width, y + height,
-                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, offscreenWidth, offscreenHeight, x, y, x + width, y + height,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(contextWindow);
     // Back to the picture, with the view every drawing module relies on.
-    fbo.bindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreenFramebuffer);
     glViewport(0, 0, offscreenWidth, offscreenHeight);
     glEnable(GL_SCISSOR_TEST);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);

@@ -1,25 +1,26 @@
-// The screen's GL context: one double-buffered compatibility context at a time, made on a host
-// window, with the pixel coordinate set-up every drawing module relies on (orthographic
-// projection in pixels with the origin bottom-left, rectangle textures enabled).
+// The screen's GL context: one double-buffered OpenGL ES 3.0 context at a time (the subset
+// WebGL 2 also has), made on a host window, with the pixel coordinate set-up every drawing
+// module relies on (a view in pixels with the origin bottom-left, drawn by gl_draw's quad
+// program).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/video.h"
 
-// The rectangle-texture target every sprite uses.
-inline constexpr uint32_t RECTANGLE_TEXTURE_TARGET = 0x84F5;
+// The texture target every sprite uses: GL_TEXTURE_2D, addressed in texels by the quad
+// program.
+inline constexpr uint32_t SPRITE_TEXTURE_TARGET = 0x0DE1;
 
 // Makes the context on the window and makes it current; false (and no context) on failure,
-// also when the driver lacks rectangle textures.
+// also when the driver cannot run the quad program.
 bool create_gl_context(HostWindow window);
 void destroy_gl_context();
 bool gl_context_exists();
 
 // Sets the viewport and a scissor box to the rectangle (x, y, width, height) of the drawable,
-// in GL's bottom-left pixel coordinates, and an orthographic projection of width x height
-// pixels on it; the modelview stays identity. Enables rectangle textures and clears colour and
-// depth.
+// in GL's bottom-left pixel coordinates, with width x height pixels on it for the quads.
+// Clears colour and depth.
 void set_up_gl_view(int x, int y, int width, int height);
 
 // Clears the colour buffer (within the view) to the colour.
@@ -40,7 +41,7 @@ bool gl_drawable_size(int* width, int* height);
 
 // An offscreen picture of width x height 8-bit RGBA pixels. While it exists every clear, draw
 // and read goes to it instead of the window, and present_gl_offscreen shows it. Replaces an
-// earlier one; false (and none) when the driver has no framebuffer objects or refuses the size.
+// earlier one; false (and none) when the driver refuses the size.
 // It goes with the context. Set the view again after making or dropping one.
 bool create_gl_offscreen(int width, int height);
 void destroy_gl_offscreen();

@@ -1,15 +1,122 @@
 #include "platform/gl_draw.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
-constexpr GLenum TARGET = GL_TEXTURE_RECTANGLE_ARB;
+// The quad program of the current context and where its inputs live; program 0 while there is
+// none.
+struct QuadProgram {
+    GLuint program;
+    GLuint vertexArray;
+    GLint viewScale, corners, texels, tint, lift;
+    GLuint readFramebuffer;  // made on the first texture read-back
+    bool blending;
+};
+QuadProgram quads{};
 
-GLenum format_of(GlPixels layout) {
-    return layout.components == 4 ? GL_RGBA : GL_RGB;
+// Each corner of a quad comes from the uniforms by the vertex's number (0 lower-left, then
+// counter-clockwise), so drawing a quad changes no buffer the GL may still be reading.
+constexpr const char* VERTEX_SHADER = R"(
+uniform vec2 viewScale;
+uniform vec4 corners[2];
+uniform vec4 texels[2];
+out vec2 texel;
+void main() {
+    int pair = gl_VertexID / 2;
+    bool second = gl_VertexID % 2 == 1;
+    vec4 c = corners[pair];
+    vec4 t = texels[pair];
+    texel = second ? t.zw : t.xy;
+    gl_Position = vec4((second ? c.zw : c.xy) * viewScale - 1.0, 0.0, 1.0);
+}
+)";
+
+// The texel under the coordinate, clamped to the texture's edge: nearest sampling in texel
+// units, whatever the texture's filters.
+constexpr const char* FRAGMENT_SHADER = R"(
+precision highp float;
+precision highp int;
+uniform highp sampler2D picture;
+uniform vec4 tint;
+uniform vec4 lift;
+in vec2 texel;
+out vec4 colour;
+void main() {
+    ivec2 last = textureSize(picture, 0) - 1;
+    ivec2 at = clamp(ivec2(floor(texel)), ivec2(0), last);
+    colour = texelFetch(picture, at, 0) * tint + lift;
+}
+)";
+
+// An ES 3 context (and WebGL 2) takes GLSL ES 3.00; a desktop core context the same program
+// as GLSL 3.30.
+const char* shader_version() {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool es = version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
+    return es ? "#version 300 es\n" : "#version 330 core\n";
+}
+
+GLuint compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    if (shader == 0) return 0;
+    const char* parts[2] = {shader_version(), source};
+    glShaderSource(shader, 2, parts, nullptr);
+    glCompileShader(shader);
+    GLint done = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &done);
+    if (done != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Pixel rows of 3 components at the alignment, as bytes per row.
+size_t row_bytes(int width, GlPixels layout) {
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(layout.components);
+    const size_t align = layout.alignment > 1 ? static_cast<size_t>(layout.alignment) : 1;
+    return (bytes + align - 1) / align * align;
+}
+
+std::unique_ptr<uint8_t[]> rgba_buffer(int width, int height) {
+    return std::unique_ptr<uint8_t[]>(
+        new (std::nothrow) uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height) * 4]);
+}
+
+// Reads the rectangle of the bound read framebuffer as tight RGBA rows, or narrows it into
+// 3-component rows of the layout.
+bool read_pixels(int x, int y, int width, int height, uint8_t* out, GlPixels layout) {
+    if (layout.components == 4) {
+        glPixelStorei(GL_PACK_ALIGNMENT, layout.alignment);
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return gl_ok();
+    }
+    const std::unique_ptr<uint8_t[]> rgba = rgba_buffer(width, height);
+    if (!rgba) return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (!gl_ok()) return false;
+    const size_t pitch = row_bytes(width, layout);
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* in = rgba.get() + static_cast<size_t>(row) * width * 4;
+        uint8_t* to = out + static_cast<size_t>(row) * pitch;
+        for (int i = 0; i < width; ++i, in += 4, to += 3) std::memcpy(to, in, 3);
+    }
+    return true;
+}
+
+void set_quad_filters() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 }  // namespace
@@ -27,7 +134,7 @@ void gl_delete_texture(uint32_t texture) {
 
 int gl_max_texture_size() {
     GLint size = 0;
-    glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE_ARB, &size);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     return size;
 }
 
@@ -42,66 +149,76 @@ bool gl_ok() {
 }
 
 bool gl_upload_texture(uint32_t texture, int width, int height, const uint8_t* pixels,
-                       GlPixels layout, bool nearest) {
+                       GlPixels layout) {
     gl_clear_errors();
-    glBindTexture(TARGET, texture);
-    if (nearest) {
-        glTexParameteri(TARGET, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(TARGET, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    std::unique_ptr<uint8_t[]> widened;
+    if (layout.components == 3 && width > 0 && height > 0) {
+        widened = rgba_buffer(width, height);
+        if (!widened) return false;
+        const size_t pitch = row_bytes(width, layout);
+        uint8_t* to = widened.get();
+        for (int row = 0; row < height; ++row) {
+            const uint8_t* in = pixels + static_cast<size_t>(row) * pitch;
+            for (int i = 0; i < width; ++i, in += 3, to += 4) {
+                std::memcpy(to, in, 3);
+                to[3] = 255;
+            }
+        }
+        pixels = widened.get();
+        layout = GlPixels{4, 1};
     }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    set_quad_filters();
     glPixelStorei(GL_UNPACK_ALIGNMENT, layout.alignment);
-    glTexImage2D(TARGET, 0, layout.components == 4 ? GL_RGBA8 : GL_RGB8, width, height, 0,
-                 format_of(layout), GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return gl_ok();
 }
 
-bool gl_read_texture(uint32_t texture, uint8_t* out, GlPixels layout) {
+bool gl_read_texture(uint32_t texture, int width, int height, uint8_t* out, GlPixels layout) {
     gl_clear_errors();
-    glBindTexture(TARGET, texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, layout.alignment);
-    glGetTexImage(TARGET, 0, format_of(layout), GL_UNSIGNED_BYTE, out);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return gl_ok();
+    if (quads.readFramebuffer == 0) glGenFramebuffers(1, &quads.readFramebuffer);
+    if (quads.readFramebuffer == 0) return false;
+    GLint drawnFrom = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &drawnFrom);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, quads.readFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    bool read = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                read_pixels(0, 0, width, height, out, layout);
+    // Let go of the texture, so that deleting it later frees it at once.
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawnFrom));
+    return read && gl_ok();
 }
 
 bool gl_read_frame(int x, int y, int width, int height, uint8_t* out, GlPixels layout) {
     gl_clear_errors();
-    glPixelStorei(GL_PACK_ALIGNMENT, layout.alignment);
-    glReadPixels(x, y, width, height, format_of(layout), GL_UNSIGNED_BYTE, out);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return gl_ok();
+    return read_pixels(x, y, width, height, out, layout);
 }
 
-bool gl_allocate_texture_bgra(uint32_t texture, int width, int height) {
+bool gl_read_frame_rows(int x, int y, int width, int height, uint8_t* out, int rowPixels) {
     gl_clear_errors();
-    glBindTexture(TARGET, texture);
-    glTexParameteri(TARGET, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(TARGET, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    // An unsized internal format lets the driver pick its storage by the uploads' order: a
-    // sized GL_RGBA8 makes Mesa keep R, G, B, A and swap every texel of every upload.
-    glTexImage2D(TARGET, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 nullptr);
-    return gl_ok();
-}
-
-bool gl_update_texture_bgra(uint32_t texture, int x, int y, int width, int height,
-                            const uint8_t* bgra, int rowPixels) {
-    gl_clear_errors();
-    glBindTexture(TARGET, texture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
-    glTexSubImage2D(TARGET, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return gl_ok();
-}
-
-bool gl_read_frame_rgb_rows(int x, int y, int width, int height, uint8_t* out, int rowPixels) {
-    gl_clear_errors();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
-    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, out);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return gl_ok();
+}
+
+bool gl_allocate_texture(uint32_t texture, int width, int height) {
+    gl_clear_errors();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    set_quad_filters();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return gl_ok();
+}
+
+bool gl_update_texture(uint32_t texture, int x, int y, int width, int height, const uint8_t* rgba,
+                       int rowPixels) {
+    gl_clear_errors();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return gl_ok();
 }
 
@@ -111,28 +228,86 @@ void gl_finish() {
 
 void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8], float alpha,
                   bool blend) {
-    glBindTexture(TARGET, texture);
-    glColor4f(1.0f, 1.0f, 1.0f, alpha);
-    // An unblended quad at full strength takes its texels as they are: the same pixels as
-    // multiplying by white, through a shorter program on a software rasteriser.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
-              !blend && alpha == 1.0f ? GL_REPLACE : GL_MODULATE);
+    if (quads.program == 0) return;
+    glUseProgram(quads.program);
+    glBindVertexArray(quads.vertexArray);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform4fv(quads.corners, 2, corners);
+    glUniform4fv(quads.texels, 2, texels);
     if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform4f(quads.tint, 1.0f, 1.0f, 1.0f, alpha);
+        glUniform4f(quads.lift, 0.0f, 0.0f, 0.0f, 0.0f);
     } else {
-        glDisable(GL_BLEND);
+        // Replaced, opaque: the texel's colour with alpha 0 x its own + 1.
+        glUniform4f(quads.tint, 1.0f, 1.0f, 1.0f, 0.0f);
+        glUniform4f(quads.lift, 0.0f, 0.0f, 0.0f, 1.0f);
     }
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 4; ++i) {
-        glTexCoord2f(texels[2 * i], texels[2 * i + 1]);
-        glVertex3f(corners[2 * i], corners[2 * i + 1], 0.0f);
+    if (blend != quads.blending) {
+        if (blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        quads.blending = blend;
     }
-    glEnd();
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
 void gl_end_quads() {
     glDisable(GL_BLEND);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    quads.blending = false;
+}
+
+bool gl_make_quad_program() {
+    // Whatever there was went with its context.
+    quads = QuadProgram{};
+    const GLuint vertex = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    const GLuint program = vertex != 0 && fragment != 0 ? glCreateProgram() : 0;
+    if (program != 0) {
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+    }
+    // The program keeps what it was linked from.
+    if (vertex != 0) glDeleteShader(vertex);
+    if (fragment != 0) glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    if (program != 0) glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        if (program != 0) glDeleteProgram(program);
+        return false;
+    }
+    QuadProgram made{};
+    made.program = program;
+    made.viewScale = glGetUniformLocation(program, "viewScale");
+    made.corners = glGetUniformLocation(program, "corners");
+    made.texels = glGetUniformLocation(program, "texels");
+    made.tint = glGetUniformLocation(program, "tint");
+    made.lift = glGetUniformLocation(program, "lift");
+    // A core context draws only with a vertex array bound, even one with no attributes.
+    glGenVertexArrays(1, &made.vertexArray);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "picture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(made.vertexArray);
+    glDisable(GL_BLEND);
+    quads = made;
+    return gl_ok();
+}
+
+void gl_delete_quad_program() {
+    if (quads.program != 0) {
+        glDeleteProgram(quads.program);
+        glDeleteVertexArrays(1, &quads.vertexArray);
+        if (quads.readFramebuffer != 0) glDeleteFramebuffers(1, &quads.readFramebuffer);
+    }
+    quads = QuadProgram{};
+}
+
+void gl_set_quad_view(int width, int height) {
+    if (quads.program == 0 || width <= 0 || height <= 0) return;
+    glUseProgram(quads.program);
+    glUniform2f(quads.viewScale, static_cast<float>(2.0 / width), static_cast<float>(2.0 / height));
 }

@@ -1,7 +1,12 @@
-// Thin GL layer for the display modules: rectangle textures (create, upload, read back, delete),
-// frame-buffer read-back, textured quads with alpha blending, and the end-of-pass state. Every
-// texture holds 8-bit texels addressed in pixels, row 0 at the bottom. All calls need the
-// screen's GL context to be current on the calling thread.
+// Thin GL layer for the display modules: 2D textures of 8-bit R, G, B, A texels (create,
+// upload, read back, delete), frame-buffer read-back, and textured quads drawn by one small
+// shader program, with alpha blending. Only the OpenGL ES 3.0 subset is used, which is also
+// WebGL 2's: the same calls run on a desktop GL ES 3 context and in a browser.
+//
+// Texture coordinates are texels (pixels of the texture, row 0 at the bottom), as the drawing
+// modules think of them; the program fetches the texel under each coordinate (nearest), so
+// no texture filter matters. All calls need the screen's GL context to be current on the
+// calling thread.
 #pragma once
 
 #include <cstdint>
@@ -18,50 +23,57 @@ void gl_clear_errors();
 bool gl_ok();
 
 // Pixel rows in memory: components per pixel (3 = R, G, B; 4 = R, G, B, A) and row alignment
-// (1 = tightly packed, 4 = rows padded to a multiple of 4 bytes).
+// (1 = tightly packed, 4 = rows padded to a multiple of 4 bytes). The GL itself only ever sees
+// R, G, B, A: 3-component rows are widened (alpha opaque) on the way in and narrowed on the
+// way out, which costs a pass over the pixels; the per-frame paths use 4 components.
 struct GlPixels {
     int components;
     int alignment;
 };
 
-// Replaces the texture's image with width x height pixels, rows bottom first. A 3-component
-// upload makes an RGB texture, whose alpha reads as opaque. nearest: also set the minification
-// and magnification filters to nearest. Returns false on a GL error.
+// Replaces the texture's image with width x height pixels, rows bottom first: an RGBA texture
+// whose alpha is opaque where the rows have 3 components. Returns false on a GL error (or
+// when memory for widening runs out).
 bool gl_upload_texture(uint32_t texture, int width, int height, const uint8_t* pixels,
-                       GlPixels layout, bool nearest);
+                       GlPixels layout);
 
-// Reads the whole texture (rows bottom first) into out. Returns false on a GL error.
-bool gl_read_texture(uint32_t texture, uint8_t* out, GlPixels layout);
+// Reads the whole width x height texture (rows bottom first) into out, through a framebuffer
+// that has it attached. Returns false on a GL error.
+bool gl_read_texture(uint32_t texture, int width, int height, uint8_t* out, GlPixels layout);
 
-// Reads the rectangle whose lower-left corner is at (x, y) of the current read buffer (the back
-// buffer), rows bottom first. Returns false on a GL error.
+// Reads the rectangle whose lower-left corner is at (x, y) of what is being drawn (the back
+// buffer, or the offscreen picture while there is one), rows bottom first. Returns false on a
+// GL error.
 bool gl_read_frame(int x, int y, int width, int height, uint8_t* out, GlPixels layout);
 
-// Rows of 8-bit B, G, R, A texels: the order GL drivers keep their textures and frames in,
-// which they take and give without converting each pixel.
-//
-// Makes the texture's image width x height such texels (contents undefined), nearest filtered,
-// stored in that order where the driver can: the internal format is left to it, told only the
-// order the uploads come in.
-bool gl_allocate_texture_bgra(uint32_t texture, int width, int height);
-// Replaces the rectangle at (x, y) of the texture with pixels whose rows (bottom first) lie
-// rowPixels pixels apart in memory. Returns false on a GL error.
-bool gl_update_texture_bgra(uint32_t texture, int x, int y, int width, int height,
-                            const uint8_t* bgra, int rowPixels);
-
-// Reads the rectangle at (x, y) of the current read buffer as R, G, B bytes into rows that lie
+// Reads the rectangle at (x, y) of what is being drawn as R, G, B, A bytes into rows that lie
 // rowPixels pixels apart in memory, bottom row first, out pointing at its first pixel.
-bool gl_read_frame_rgb_rows(int x, int y, int width, int height, uint8_t* out, int rowPixels);
+bool gl_read_frame_rows(int x, int y, int width, int height, uint8_t* out, int rowPixels);
+
+// Makes the texture's image width x height RGBA texels (contents undefined).
+bool gl_allocate_texture(uint32_t texture, int width, int height);
+// Replaces the rectangle at (x, y) of the texture with R, G, B, A pixels whose rows (bottom
+// first) lie rowPixels pixels apart in memory: the texture's own format, taken as it is.
+// Returns false on a GL error.
+bool gl_update_texture(uint32_t texture, int x, int y, int width, int height, const uint8_t* rgba,
+                       int rowPixels);
 
 // Waits until the GL has done everything asked of it (for measuring).
 void gl_finish();
 
 // A quad of the texture: corners in context pixels (x, y pairs) and texel coordinates, in the
-// order lower-left, lower-right, upper-right, upper-left, drawn at depth 0 with the colour
-// (1, 1, 1, alpha). blend: source-alpha over one-minus-source-alpha, else blending off.
+// order lower-left, lower-right, upper-right, upper-left. blend: the texels, their alpha
+// multiplied by alpha, go over what is there (source-alpha over one-minus-source-alpha);
+// otherwise they replace it, opaque, and alpha is not used.
 void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8], float alpha,
                   bool blend);
 
-// Turns blending off and the colour back to opaque white. Texture filtering is left alone: it
-// is a texture's own, set when its pixels are uploaded.
+// Turns blending off at the end of a pass of quads.
 void gl_end_quads();
+
+// For the context module. The quad program is made with each new current context (false when
+// the driver refuses it) and deleted while that context is still current, before it goes; the
+// view tells it the size in pixels of what it draws on, with the origin at its bottom left.
+bool gl_make_quad_program();
+void gl_delete_quad_program();
+void gl_set_quad_view(int width, int height);

@@ -14,7 +14,7 @@ using HostWindow = uint32_t;
 void configure_host();
 
 // Starts the video system once (later calls only report whether it runs). Sets the GL
-// attributes every window is made with: double-buffered RGBA, compatibility profile. Fails
+// attributes every window is made with: double-buffered RGBA, OpenGL ES 3.0. Fails
 // without a real display (SDL's in-memory drivers count only when SDL_VIDEODRIVER names them).
 bool video_start();
 // video_start for a program that reads keys and never typed text: the X input method that the

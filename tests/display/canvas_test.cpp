@@ -207,8 +207,9 @@ TEST_F(ScreenCanvas, ReadsTheBackBufferAndWritesItBackUpright) {
     Canvas* canvas = screen_canvas();
     ASSERT_NE(canvas, nullptr);
     ASSERT_EQ(begin_drawing(canvas), 1);
-    EXPECT_EQ(canvas_format(), 0x8008);
-    EXPECT_EQ(canvas_pitch(), 640 * 3);
+    // Red, green, blue and a fourth byte, bottom row first: the rows its texture takes.
+    EXPECT_EQ(canvas_format(), 0x8020);
+    EXPECT_EQ(canvas_pitch(), 640 * 4);
     EXPECT_EQ(get_pixel(320, 240), gltest::BACKGROUND);
     set_pixel(0, 0, 0x0000FF);
     // Pixel (0, 0) is stored in the last row of the bottom-up buffer.

@@ -103,7 +103,7 @@ TEST_F(ScreenTest, AWindowedScreenCoversTheRequestedPartOfTheContent) {
         EXPECT_EQ(s.windowed, 1);
         EXPECT_EQ(s.bufferX, 0);
         EXPECT_EQ(s.bufferY, c.expectedBottom);
-        EXPECT_EQ(s.textureTarget, 0x84F5u);
+        EXPECT_EQ(s.textureTarget, 0x0DE1u);
     }
 }
 
@@ -298,7 +298,7 @@ TEST(FullScreen, OpensOnTheExactModeAndClosesCleanly) {
         EXPECT_EQ(s.height, 480);
         EXPECT_EQ(s.bufferY, 0);
         EXPECT_FALSE(s.scaled);
-        EXPECT_EQ(s.textureTarget, 0x84F5u);
+        EXPECT_EQ(s.textureTarget, 0x0DE1u);
         std::string id = std::to_string(host_window_system_id(s.window));
         const auto shown =
             harness::Desktop::from_environment().window(host_window_system_id(s.window));
@@ -366,8 +366,8 @@ TEST(FullScreen, WithoutTheModeCoversTheDesktopWithTheScreenScaled) {
     run_on_private_server("1280x720x24");
 }
 
-// Without the mode and without framebuffer objects to scale with, full screen cannot open; it
-// leaves no window and no context behind.
+// Without the mode and with a driver that gives no storage for the picture to scale, full screen
+// cannot open; it leaves no window and no context behind.
 TEST(FullScreen, WithoutTheModeOrTheMeansToScaleItFailsAndLeavesNothing) {
     if (in_child()) {
         const std::string desktop = root_size();
@@ -396,7 +396,7 @@ TEST(FullScreen, WithoutTheModeOrTheMeansToScaleItFailsAndLeavesNothing) {
         close_screen();
         return;
     }
-    run_on_private_server("1280x720x24", "MESA_EXTENSION_OVERRIDE=-GL_ARB_framebuffer_object");
+    run_on_private_server("1280x720x24", std::string("LD_PRELOAD=") + SF_REFUSE_RENDERBUFFERS);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(DebianPackage, ControlNamesTheGameItsLibrariesAndAFont) {
     EXPECT_EQ(field("Section"), "games\n");
     const std::string depends = field("Depends");
     for (const char* package :
-         {"libsdl2-2.0-0", "libgl1", "libpng16-16", "libvorbisfile3", "libfreetype6",
+         {"libsdl2-2.0-0", "libgles2", "libpng16-16", "libvorbisfile3", "libfreetype6",
           "libfontconfig1", "libmd0", "libc6", "libstdc++6", "fonts-liberation2"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
     // Nothing a player does not need: no test or build packages.

@@ -143,14 +143,14 @@ TEST(GameBinary, FullScreenWithOrWithoutTheMode) {
     }
 }
 
-// Without framebuffer objects nothing can scale the picture and there is no 640 x 480 mode:
+// With a driver that gives no storage for a scaled picture and no 640 x 480 mode:
 // full screen cannot open at all, and the game is played in its window.
 TEST(GameBinary, FullScreenThatCannotOpenAtAllPlaysInTheWindow) {
     harness::XServer server("1280x720x24");
     ASSERT_TRUE(server.start());
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
-    game.env().set("MESA_EXTENSION_OVERRIDE", "-GL_ARB_framebuffer_object");
+    game.env().set("LD_PRELOAD", SF_REFUSE_RENDERBUFFERS);
     ASSERT_TRUE(game.start({"-f"}));
     // The full-screen window shows for a moment before the game finds it cannot scale.
     unsigned long window = 0;

@@ -164,16 +164,16 @@ TEST_F(Quit, EscapeAndTheCloseBoxBothWriteTheSettings) {
     EXPECT_FALSE(std::filesystem::exists(game().folder() / "balloon.sav.new"));
 }
 
-// A GL driver without rectangle textures: neither full screen nor the window can open a screen.
+// A GL driver older than OpenGL ES 3.0 and GL 3.3: neither full screen nor the window can open a
+// screen.
 class FatalStart : public GameFixture {
 protected:
     FatalStart() : GameFixture("800x600x24") {}
 
     void SetUp() override {
         GameFixture::SetUp();
-        game().env().set("MESA_EXTENSION_OVERRIDE",
-                         "-GL_ARB_texture_rectangle -GL_EXT_texture_rectangle "
-                         "-GL_NV_texture_rectangle");
+        game().env().set("MESA_GL_VERSION_OVERRIDE", "2.1");
+        game().env().set("MESA_GLES_VERSION_OVERRIDE", "2.0");
     }
 
     // Shows our own box with the title and text and returns what it looked like.

@@ -79,7 +79,8 @@ protected:
         // The texture as it is (a canvas on the sprite would write it back without alpha).
         const Sprite* balloon = find_sprite(0);
         std::vector<uint8_t> texels(static_cast<size_t>(balloon->width) * balloon->height * 4);
-        EXPECT_TRUE(gl_read_texture(balloon->texture, texels.data(), GlPixels{4, 1}));
+        EXPECT_TRUE(gl_read_texture(balloon->texture, balloon->width, balloon->height,
+                                    texels.data(), GlPixels{4, 1}));
         std::vector<uint32_t> own;
         for (size_t i = 0; i < texels.size(); i += 4)
             if (texels[i + 3] == 255)
