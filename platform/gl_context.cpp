@@ -10,6 +10,7 @@ namespace {
 
 SDL_GLContext context = nullptr;
 SDL_Window* contextWindow = nullptr;
+bool contextIsEs = false;
 
 // The offscreen picture: a framebuffer with one colour renderbuffer; 0 while there is none.
 GLuint offscreenFramebuffer = 0;
@@ -50,6 +51,8 @@ bool create_gl_context(HostWindow window) {
     }
     context = made;
     contextWindow = w;
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    contextIsEs = version != nullptr && SDL_strncmp(version, "OpenGL ES", 9) == 0;
     return true;
 }
 
@@ -65,6 +68,10 @@ void destroy_gl_context() {
 
 bool gl_context_exists() {
     return context != nullptr;
+}
+
+bool gl_context_is_es() {
+    return context != nullptr && contextIsEs;
 }
 
 void set_up_gl_view(int x, int y, int width, int height) {

@@ -17,6 +17,8 @@ inline constexpr uint32_t SPRITE_TEXTURE_TARGET = 0x0DE1;
 bool create_gl_context(HostWindow window);
 void destroy_gl_context();
 bool gl_context_exists();
+// Whether the context is OpenGL ES (else a desktop core context, where the driver has no ES).
+bool gl_context_is_es();
 
 // Sets the viewport and a scissor box to the rectangle (x, y, width, height) of the drawable,
 // in GL's bottom-left pixel coordinates, with width x height pixels on it for the quads.

@@ -9,10 +9,13 @@
 #include <tuple>
 
 #include "display/canvas.h"
+#include "display/image_codec.h"
 #include "display/sprite.h"
+#include "display/transformed_sprite.h"
 #include "platform/gl_context.h"
 #include "platform/video.h"
 #include "system/program.h"
+#include "tests/display/gl_screen.h"
 #include "tests/support/desktop.h"
 #include "tests/support/x_server.h"
 #include "tests/support/x_session.h"
@@ -104,6 +107,7 @@ TEST_F(ScreenTest, AWindowedScreenCoversTheRequestedPartOfTheContent) {
         EXPECT_EQ(s.bufferX, 0);
         EXPECT_EQ(s.bufferY, c.expectedBottom);
         EXPECT_EQ(s.textureTarget, 0x0DE1u);
+        EXPECT_TRUE(gl_context_is_es());  // Mesa has OpenGL ES 3
     }
 }
 
@@ -211,6 +215,46 @@ bool in_child() {
 
 std::string root_size() {
     return harness::shell_output("xwininfo -root | grep -E '^  (Width|Height):'");
+}
+
+// A driver without OpenGL ES (Mesa told to offer none) gets a desktop core context, on which
+// the same quad program draws sprites, blended, and the canvas's write-back.
+TEST(OwnServerScreen, WithoutOpenGLESTheSameDrawingRunsOnACoreContext) {
+    if (!in_child()) {
+        run_on_private_server("1024x768x24", "MESA_GLES_VERSION_OVERRIDE=2.0");
+        return;
+    }
+    ASSERT_NE(open_window(0, 0, 0, 640, 480, "core context", 0x1060), 0);
+    ASSERT_EQ(open_window_screen(window_handle(0), 0, 0, 640, 480), 1);
+    EXPECT_FALSE(gl_context_is_es());
+    init_transformed_sprites();
+    init_image_decoding();
+    register_bmp_decoder();
+    // A 2 x 2 sprite: blue, white / green, black, stretched over 200 x 200 at half strength.
+    const auto bmp = gltest::make_bmp(2, 2, [](int x, int y) {
+        static const uint32_t colours[2][2] = {{0xFF0000, 0xFFFFFF}, {0x00FF00, 0x000000}};
+        return colours[y][x];
+    });
+    ASSERT_NE(load_sprite_from_memory(1, bmp.data(), SPRITE_TRANSFORMABLE, bmp.size()), 0);
+    const int sprite = create_transformed_sprite(NEW_OBJECT, 1);
+    ASSERT_NE(sprite, 0);
+    zoom_transformed_sprite(sprite, 200, 200);
+    draw_quarter_frame();
+    begin_transformed_pass();
+    display_transformed_sprite_alpha(sprite, 400, 200, 128);
+    end_transformed_pass();
+    EXPECT_EQ(gltest::screen_pixel(10, 10), GREEN);
+    EXPECT_EQ(gltest::screen_pixel(330, 10), RED);
+    // Half of the texel over the red sky, each channel within a level of the exact mix.
+    const auto near = [](uint32_t got, uint32_t want) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int(got >> shift & 255) - int(want >> shift & 255)) > 1) return false;
+        return true;
+    };
+    EXPECT_PRED2(near, gltest::screen_pixel(450, 250), 0x80007Fu);  // blue over red
+    EXPECT_PRED2(near, gltest::screen_pixel(550, 250), 0x8080FFu);  // white over red
+    EXPECT_PRED2(near, gltest::screen_pixel(450, 350), 0x00807Fu);  // green over red
+    close_screen();
 }
 
 TEST(OwnServerScreen, AResizedWindowShowsTheScreenScaledToFitWhileItStays640By480) {
