@@ -205,3 +205,12 @@ void close_screen() {
     screen = Screen{};
     drawableWidth = drawableHeight = 0;
 }
+
+bool set_screen_sync(bool on) {
+    if (!screen.open) return false;
+    if (!on) {
+        set_gl_swap_interval(0);
+        return false;
+    }
+    return set_gl_swap_interval(-1) || set_gl_swap_interval(1);
+}

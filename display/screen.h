@@ -69,6 +69,13 @@ int flip_screen();
 bool screen_holds_only_clear_colour(uint32_t* colour);
 void note_screen_drawn();
 
+// Presenting in step with the display's refresh: on waits for it (adaptively where the driver
+// offers that, so a late frame shows at once instead of a refresh later), off presents at once.
+// A full screen opens with it on, a window with it off. Returns whether presenting now waits:
+// false when off, with no screen open, or where the driver has no such control (Xvfb's
+// software GL has none).
+bool set_screen_sync(bool on);
+
 // Gives the display back (full screen), destroys the context and releases every sprite.
 // Nothing when no screen is open.
 void close_screen();

@@ -28,7 +28,8 @@ void set_up_gl_view(int x, int y, int width, int height);
 // Clears the colour buffer (within the view) to the colour.
 void clear_gl_colour(float red, float green, float blue, float alpha);
 
-// 0: present at once; 1: wait for the display's vertical refresh. False if refused.
+// 0: present at once; 1: wait for the display's vertical refresh; -1: wait for it unless the
+// frame is late (adaptive). False if refused.
 bool set_gl_swap_interval(int interval);
 
 // Presents the back buffer of the context's window.

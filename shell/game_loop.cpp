@@ -17,6 +17,7 @@
 #include "windows/windows.h"
 #include "world/collisions.h"
 #include "world/game_state.h"
+#include "world/picture_blend.h"
 #include "world/world_drawing.h"
 #include "world/world_frame.h"
 
@@ -39,11 +40,18 @@ int sky_colour() {
 
 void update_frame(const FrameInput& input) {
     update_world(input);
-    // A touch has its consequences once per frame, however many objects were touched; the
+    // A touch has its consequences once per step, however many objects were touched; the
     // run ends when health runs out.
     if (apply_touch()) enter_game_over();
     update_retry_prompt();
     if (game.gameOver == 0) update_distance();
+}
+
+void run_world_step(const FrameInput& input) {
+    update_frame(input);
+    slide_score_text();
+    recycle_backdrop();
+    update_message();
 }
 
 void draw_flat_pass() {
@@ -85,8 +93,8 @@ void run_frame() {
     refresh_input_devices();
     const FrameInput input = read_frame_input();
 
-    // The world's steps and what follows from them.
-    update_frame(input);
+    // The world's step and what follows from it.
+    run_world_step(input);
 
     // The picture: sky, flat pass, transformed-sprite pass and centre message.
     draw_frame();
@@ -103,9 +111,64 @@ void run_frame() {
     delay_ms(10);
 }
 
+void run_steady_frame(StepSchedule& schedule, int64_t nowUs) {
+    if (game.windowed) pump_window_events();
+
+    // The devices' view is taken only by a frame that steps, so a key tapped during frames
+    // without a step is still seen by the next step; the steps of one frame share it.
+    const int due = steps_due(schedule, nowUs);
+    if (due > 0) refresh_input_devices();
+    for (int i = 0; i < due && game.quitRequested == 0 && !run_held(); ++i) {
+        FrameInput input = read_frame_input();
+        input.now = begin_step(schedule);
+        // The picture is drawn between the world before the frame's last step and after it.
+        if (i == due - 1) remember_step_start();
+        const int runs = game.runCount;
+        run_world_step(input);
+        // Keys after each step, as after each frame of the classic pace.
+        handle_keys();
+        if (game.runCount != runs) forget_step_start();
+    }
+
+    set_blend_weight(picture_weight(schedule, nowUs));
+    draw_frame();
+}
+
+namespace {
+
+// The desktop's present: F12 saves what was just shown.
+void present_frame() {
+    flip_screen();
+    handle_screenshot_key();
+}
+
+// Frames at the display's rate where presenting waits for it; otherwise a frame when the next
+// step is due, sleeping in between.
+void run_steady_loop() {
+    StepSchedule schedule;
+    const SteadyDriver desktop{.clock_us = elapsed_us,
+                               .run_frame = run_steady_frame,
+                               .present = present_frame,
+                               .sleep_us = delay_us,
+                               .presentWaits = set_screen_sync(true)};
+    while (game.quitRequested == 0 && quit_signal_arrived() == 0) {
+        // The held clock stands still, so the schedule sees no time pass while held.
+        if (run_held())
+            run_held_pass();
+        else
+            run_steady_pass(schedule, desktop);
+    }
+}
+
+}  // namespace
+
 void run_frame_loop() {
     // A termination signal ends the game as Escape does, through the quit path.
     // A paused or hidden run waits for events instead of running frames.
+    if (game.steadyPace) {
+        run_steady_loop();
+        return;
+    }
     while (game.quitRequested == 0 && quit_signal_arrived() == 0) {
         if (run_held())
             run_held_pass();

@@ -7,6 +7,7 @@
 #include "system/text.h"
 #include "world/game_state.h"
 #include "world/outlets.h"
+#include "world/picture_blend.h"
 
 namespace {
 
@@ -40,12 +41,16 @@ int score_frame_colour() {
     return game.skyTint3 + game.skyTint1 * 256 + game.skyTint2 * 65536;
 }
 
+void slide_score_text() {
+    if (game.intro != 0 || game.gameOver != 0) return;
+    const int target = static_cast<int>(std::rint(game.screenHeight * 0.05));
+    if (game.hudTextY < target) game.hudTextY += 1;
+}
+
 void draw_score_text() {
     if (game.intro != 0 || game.gameOver != 0) return;
     const std::string text = score_text();
     const int x = static_cast<int>(std::rint(game.screenWidth * 0.05));
-    const int target = static_cast<int>(std::rint(game.screenHeight * 0.05));
-    if (game.hudTextY < target) game.hudTextY += 1;
     set_canvas_font(game.hudFont);
     const int w = text_width(text.c_str());
     const int h = text_height(text.c_str());
@@ -62,7 +67,7 @@ void draw_version_text() {
     if (game.intro != 1) return;
     const int x = static_cast<int>(std::rint(game.screenWidth * 0.01));
     const int y = static_cast<int>(
-        std::rint(game.screenHeight * 0.95 + std::trunc((game.cameraX - 200) * 0.5)));
+        std::rint(game.screenHeight * 0.95 + std::trunc((drawn_camera_x() - 200) * 0.5)));
     set_draw_mode(DRAW_TEXT_OVER);
     set_canvas_font(game.hudFont);
     draw_text(x, y, VERSION_TEXT, VERSION_COLOUR);

@@ -19,7 +19,11 @@ std::string score_text();
 // Colour of the score text's frame: the sky tints in another byte order.
 int score_frame_colour();
 
+// Once per world step: the score text slides one pixel further in from above, to 5 % of the
+// screen's height, while playing.
+void slide_score_text();
+
 // Flat drawing pass, on the current canvas: the score text while playing, the version text
-// during the intro. Each does nothing in the other states.
+// during the intro (sinking with the camera as drawn). Each does nothing in the other states.
 void draw_score_text();
 void draw_version_text();

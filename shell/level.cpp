@@ -9,6 +9,7 @@
 #include "world/balloon.h"
 #include "world/game_state.h"
 #include "world/outlets.h"
+#include "world/picture_blend.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -111,20 +112,34 @@ void start_run() {
     game.fireDown = 1;
 }
 
-float backdrop_screen_x(float x, float depth) {
-    return game.screenWidth / 2.0f + (x - game.cameraX) * 640 / depth;
+float backdrop_screen_x(float x, float depth, float cameraX) {
+    return game.screenWidth / 2.0f + (x - cameraX) * 640 / depth;
+}
+
+namespace {
+
+// A block's width on the screen.
+int backdrop_screen_width(const BackdropBlock& b) {
+    return static_cast<int>(std::rint(b.width * 640 / b.depth));
+}
+
+}  // namespace
+
+void recycle_backdrop() {
+    for (BackdropBlock& b : game.backdropBlocks.items()) {
+        const float s = backdrop_screen_x(b.x, b.depth, game.cameraX);
+        if (s >= game.screenWidth || s + backdrop_screen_width(b) >= 0) continue;
+        b.x += b.depth * 2 + static_cast<float>(random_int(1800));
+        b.colour = random_backdrop_colour();
+    }
 }
 
 void draw_backdrop() {
-    for (BackdropBlock& b : game.backdropBlocks.items()) {
-        const float s = backdrop_screen_x(b.x, b.depth);
-        const int v = static_cast<int>(std::rint(b.width * 640 / b.depth));
-        if (s >= game.screenWidth) continue;
-        if (s + v < 0) {
-            b.x += b.depth * 2 + static_cast<float>(random_int(1800));
-            b.colour = random_backdrop_colour();
-            continue;
-        }
+    const float cameraX = drawn_camera_x();
+    for (const BackdropBlock& b : game.backdropBlocks.items()) {
+        const float s = backdrop_screen_x(b.x, b.depth, cameraX);
+        const int v = backdrop_screen_width(b);
+        if (s >= game.screenWidth || s + v < 0) continue;
         const int h = static_cast<int>(b.height);
         fill_box(static_cast<int>(std::rint(s)), game.screenHeight - h, v, h, b.colour);
     }

@@ -16,9 +16,14 @@ void respace_backdrop();
 // A random backdrop colour: three draws of random(192) for the high, middle and low byte.
 int random_backdrop_colour();
 
-// Screen x of a backdrop block's left edge: the depth turns world x into parallax.
-float backdrop_screen_x(float x, float depth);
+// Screen x of a backdrop block's left edge for a camera at cameraX: the depth turns world x
+// into parallax.
+float backdrop_screen_x(float x, float depth, float cameraX);
 
-// Draws the backdrop blocks on the current canvas, recycling those that passed out of view on
-// the left, then the ground strip. Part of the flat drawing pass.
+// Once per world step: the backdrop blocks that passed out of view on the left come round
+// again further on, in a new colour.
+void recycle_backdrop();
+
+// Draws the backdrop blocks on the current canvas as seen from the camera as drawn, then the
+// ground strip. Part of the flat drawing pass.
 void draw_backdrop();

@@ -55,15 +55,18 @@ void draw_message_box() {
     draw_text(x, y, shown.c_str(), 0x000000);
 }
 
+void update_message() {
+    if (game.messageText.empty()) return;
+    if (game.now < game.messageEndTime || game.messageShown < game.messageLength)
+        typewriter_step();
+    else
+        game.messageText.clear();
+}
+
 void draw_message() {
     if (game.messageText.empty()) return;
-    if (game.now < game.messageEndTime || game.messageShown < game.messageLength) {
-        if (begin_drawing(screen_canvas())) {
-            draw_message_box();
-            end_drawing();
-        }
-        typewriter_step();
-    } else {
-        game.messageText.clear();
+    if (begin_drawing(screen_canvas())) {
+        draw_message_box();
+        end_drawing();
     }
 }

@@ -17,9 +17,12 @@ void init_messages();
 // Shows a text from its first character on, with "pop".
 void show_message(std::string_view text);
 
-// After the transformed-sprite pass: draws the box with the revealed part of the text, then
-// lets the typewriter reveal one more character with one chance in four; empties the message
-// once its time is up and it is fully shown.
+// Once per world step: the typewriter reveals one more character with one chance in four; the
+// message is emptied once its time is up and it is fully shown.
+void update_message();
+
+// After the transformed-sprite pass: draws the box with the revealed part of the text, while
+// there is a message.
 void draw_message();
 
 // The box and the revealed text on the current canvas (the part of draw_message that draws).

@@ -58,7 +58,7 @@ std::string version_text() {
 
 std::string usage_text() {
     return std::string("Usage: ") + PROGRAM_NAME +
-           " [-f | -w] [-i] [-c BBGGRR]\n"
+           " [-f | -w] [-i] [-c BBGGRR] [--steady]\n"
            "Steer a balloon over an endless landscape and shoot what is in your way.\n"
            "\n"
            "Options:\n"
@@ -66,6 +66,8 @@ std::string usage_text() {
            "  -w            play in a window (the default)\n"
            "  -i            immortal: touching things costs no health\n"
            "  -c BBGGRR     balloon colour as six hexadecimal digits, blue first\n"
+           "  --steady      the same pace on every display and machine: 75 steps a second,\n"
+           "                drawn at the display's rate (without it, one step a frame)\n"
            "  -h, --help    show this text and exit\n"
            "  --version     show the version and exit\n"
            "\n"
@@ -118,6 +120,8 @@ void read_options() {
             delay_ms(MODE_SWITCH_WAIT_MS);
         } else if (option == "-i") {
             game.immortal = 1;
+        } else if (option == "--steady") {
+            game.steadyPace = 1;
         } else if (option == "-c") {
             if (i + 1 >= count) {
                 warn("-c needs a colour of six hexadecimal digits (BBGGRR); none was given");

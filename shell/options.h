@@ -8,6 +8,8 @@
 //   -w           a window (after the same wait); the mode stays a window
 //   -i           immortality
 //   -c BBGGRR    the balloon colour: exactly six hexadecimal digits, blue first
+//   --steady     the steady pace: STEPS_PER_SECOND world steps a second on any display and
+//                machine, drawn at the display's rate (the classic pace is one step a frame)
 //
 // Anything else, and a "-c" without six hexadecimal digits after it, gets a one-line warning
 // on standard error and is otherwise skipped; a skipped "-c" leaves the stored or default

@@ -55,12 +55,9 @@ void draw_pause_box() {
     game.messageShown = shown;
 }
 
-// The run as it stood, the pause box over it. Drawing the score slides its text in by a pixel a
-// frame; the paused picture must not move it on.
+// The run as it stood, the pause box over it.
 void draw_paused_picture() {
-    const int hudTextY = game.hudTextY;
     if (draw_world_picture()) draw_pause_box();
-    game.hudTextY = hudTextY;
     flip_screen();
 }
 

@@ -19,8 +19,11 @@
 #include "windows/windows.h"
 #include "world/game_state.h"
 
-const char* relaunch_parameter() {
-    return game.windowed == 1 ? "-f" : "-w";
+std::string relaunch_parameters() {
+    // The new instance keeps the pace.
+    std::string parameters = game.windowed == 1 ? "-f" : "-w";
+    if (game.steadyPace == 1) parameters += " --steady";
+    return parameters;
 }
 
 namespace {
@@ -52,7 +55,7 @@ void save_settings() {
     save_settings();
 
     // The new instance waits before it opens its display, which gives this one time to end.
-    if (relaunch == 1) run_program(program_filename(), relaunch_parameter(), "");
+    if (relaunch == 1) run_program(program_filename(), relaunch_parameters(), "");
 
     // The multimedia modules, in their order.
     release_all_transformed_sprites();

@@ -4,13 +4,15 @@
 // takes the same path, ending with exit code 1.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The window title of the failure box.
 inline constexpr const char* FATAL_TITLE = "Skyfloater";
 
-// relaunch 1 starts the program's own file with "-f" from a window or "-w" from full screen,
-// after the settings are written, so the new instance reads them complete.
+// relaunch 1 starts the program's own file with "-f" from a window or "-w" from full screen
+// (and "--steady" at the steady pace), after the settings are written, so the new instance
+// reads them complete.
 [[noreturn]] void quit_game(int relaunch);
 
 // Shows the text in a box titled "Skyfloater" with an OK button, waits for the player, then
@@ -21,6 +23,6 @@ inline constexpr const char* FATAL_TITLE = "Skyfloater";
 // lost under the running game: the settings write. The process ends after it.
 void keep_settings_of_lost_display();
 
-// The parameter a relaunch passes for the current screen mode: "-f" from a window, "-w" from
-// full screen.
-const char* relaunch_parameter();
+// The parameters a relaunch passes: "-f" from a window, "-w" from full screen, followed by
+// " --steady" at the steady pace.
+std::string relaunch_parameters();

@@ -8,10 +8,14 @@
 
 // Milliseconds on the program clock.
 int32_t elapsed_ms();
+// The same clock in microseconds, not wrapped: elapsed_ms is this reading divided by 1000.
+int64_t elapsed_us();
 
 // Sleeps the calling thread for ms milliseconds (nothing for 0 or less). A sleep cut short by a
 // signal is not resumed.
 void delay_ms(int32_t ms);
+// The same in microseconds.
+void delay_us(int64_t us);
 
 // Holds the clock at its current reading; a second hold changes nothing.
 void hold_clock();

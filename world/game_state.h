@@ -38,6 +38,7 @@ struct GameState {
     int spaceWasDown;                  // Space was held in the previous frame
     int immortal;                      // set by "-i" or Shift+I
     int balloonColour;                 // colour value, -1 = none
+    int steadyPace;                    // 1 = the steady pace (--steady), 0 = the classic one
 
     // --- Settings file and record ---------------------------------------------------------
     float runAbu;     // largest distance reached in this run, in ABU

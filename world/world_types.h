@@ -88,6 +88,8 @@ struct WorldObject {
     std::string message;        // said when the object activates; "" = nothing
     int hitPoints;
     const ObjectType* type;
+    float fromX = 0, fromY = 0;  // x and y before the last step, for the picture between steps
+    bool hasFrom = false;        // fromX and fromY were kept (false for an object the step added)
 };
 
 struct Shot {
@@ -97,13 +99,17 @@ struct Shot {
     int hits;  // objects hit so far
     const SpriteEntry* sprite;
     int frame;
-    int frameTime;  // clock value of the last frame change
-    float angle;    // balloon tilt at firing, degrees
+    int frameTime;               // clock value of the last frame change
+    float angle;                 // balloon tilt at firing, degrees
+    float fromX = 0, fromY = 0;  // x and y before the last step, for the picture between steps
+    bool hasFrom = false;        // fromX and fromY were kept (false for a shot the step fired)
 };
 
 struct StringPoint {
-    float x, y;    // world position
-    float vx, vy;  // the last step's movement
+    float x, y;                  // world position
+    float vx, vy;                // the last step's movement
+    float fromX = 0, fromY = 0;  // x and y before the last step, for the picture between steps
+    bool hasFrom = false;        // fromX and fromY were kept (false for a point the step added)
 };
 
 struct BackdropBlock {

@@ -49,23 +49,33 @@ protected:
         std::filesystem::current_path(back_);
     }
 
-    // The picture of this frame, drawn with the plain round trip or without it. Drawing moves
-    // the typewriter, the score text and far backdrop blocks on; all of that is put back, and
-    // each drawing starts from the same random numbers, so both ways draw the same frame.
+    // The picture of this frame, drawn with the plain round trip or without it. Drawing
+    // changes nothing of the game (the score text, the typewriter, the backdrop, the object
+    // list's insertion point, the random numbers), so both ways draw the same frame, and a
+    // display that shows several frames per step shows that step's world in each.
     static std::vector<uint8_t> picture(bool fullRoundTrip) {
         const int hudTextY = game.hudTextY, messageShown = game.messageShown;
+        const int insertAt = game.worldObjects.current_index();
         const auto items = game.backdropBlocks.items();
         const std::vector<BackdropBlock> blocks(items.begin(), items.end());
-        use_full_screen_round_trip(fullRoundTrip);
         random_seed(7);
+        const int32_t firstRandom = random_int(-1);
+        random_seed(7);
+        use_full_screen_round_trip(fullRoundTrip);
         draw_frame();
         use_full_screen_round_trip(false);
         std::vector<uint8_t> rgb(640 * 480 * 3);
         const Screen& s = screen_state();
         EXPECT_TRUE(gl_read_frame(s.bufferX, s.bufferY, 640, 480, rgb.data(), GlPixels{3, 1}));
-        game.hudTextY = hudTextY;
-        game.messageShown = messageShown;
-        std::copy(blocks.begin(), blocks.end(), game.backdropBlocks.items().begin());
+        EXPECT_EQ(game.hudTextY, hudTextY);
+        EXPECT_EQ(game.messageShown, messageShown);
+        EXPECT_EQ(game.worldObjects.current_index(), insertAt);
+        EXPECT_EQ(random_int(-1), firstRandom);
+        const auto after = game.backdropBlocks.items();
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), blocks.begin(), blocks.end(),
+                               [](const BackdropBlock& a, const BackdropBlock& b) {
+                                   return a.x == b.x && a.colour == b.colour;
+                               }));
         return rgb;
     }
 

@@ -1,6 +1,5 @@
-// Many runs of the world in-process, with the loop's update phases in their order (no screen:
-// the object pass is then the last pass over the list each frame) and seeded random steering
-// and firing: runs end, restart, and the rules' bookkeeping holds in every frame.
+// Many runs of the world in-process, with the loop's update phases in their order and seeded
+// random steering and firing: runs end, restart, and the rules' bookkeeping holds in every frame.
 #include "shell/game_over.h"
 
 #include "shell/game_loop.h"
@@ -24,7 +23,7 @@ protected:
         in.fire = fire;
         in.now = game.now + 16;
         update_frame(in);
-        draw_message();
+        update_message();
     }
 };
 

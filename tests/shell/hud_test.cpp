@@ -74,8 +74,8 @@ TEST_F(Hud, ScoreTextSlidesInAndIsFramedOnlyPastTheRecord) {
     game.runAbu = 12.34f;
     EXPECT_EQ(score_text(), "Survived 12.3 ABU");
     game.hudTextY = -160;
-    for (int frame = 0; frame < 300; ++frame) draw_score_text();
-    EXPECT_EQ(game.hudTextY, 24) << "one pixel per frame up to 5 % of the height";
+    for (int step = 0; step < 300; ++step) slide_score_text();
+    EXPECT_EQ(game.hudTextY, 24) << "one pixel per step up to 5 % of the height";
     fill_box(0, 0, 640, 480, 0x00FF00);
     draw_score_text();
     const int w = text_width(score_text().c_str());

@@ -101,14 +101,14 @@ TEST_F(Level, BackdropBlockPassedOnTheLeftComesBackAtLeastTwiceItsDepthOn) {
     game.cameraX = 5000;  // screen x 320 + (100 - 5000) * 0.64 is far left of the view
     const int colour = b.colour;
     random_seed(5);
-    draw_backdrop();
+    recycle_backdrop();
     EXPECT_GE(b.x, 100 + 2 * 1000);
     EXPECT_LE(b.x, 100 + 2 * 1000 + 1800);
     EXPECT_NE(b.colour, colour);  // a new colour too (with this seed)
 
     // A block just inside the view stays where it is.
     b.x = 5000;
-    draw_backdrop();
+    recycle_backdrop();
     EXPECT_EQ(b.x, 5000);
 }
 

@@ -8,12 +8,11 @@ namespace {
 
 class Messages : public RealWorld {
 protected:
-    // Frames of 10 ms with the message drawn (no screen here: only the typewriter runs) until
-    // the message is gone; returns how long it stayed.
-    static int frames_until_gone(int limitMs) {
+    // Steps of 10 ms until the message is gone; returns how long it stayed.
+    static int steps_until_gone(int limitMs) {
         const int start = game.now;
         while (!game.messageText.empty() && game.now - start < limitMs) {
-            draw_message();
+            update_message();
             game.now += 10;
         }
         return game.now - start;
@@ -35,14 +34,14 @@ TEST_F(Messages, ATenCharacterMessageStaysAtLeast2500ms) {
     for (int seed = 0; seed < 20; ++seed) {
         random_seed(seed);
         show_message("0123456789");
-        const int stayed = frames_until_gone(100000);
+        const int stayed = steps_until_gone(100000);
         EXPECT_GE(stayed, 2500) << seed;
         EXPECT_LE(stayed, 2520) << "ten characters are typed well within the time";
     }
 }
 
 TEST_F(Messages, AMessageNeverGoesBeforeItIsFullyTyped) {
-    // On a slow machine (300 ms a frame) the time is up long before the last character; the
+    // On a slow machine (300 ms a step) the time is up long before the last character; the
     // message stays until that character is shown, with one "type" per character revealed.
     show_message("Survived 123.4 ABU! Survived 123.4 ABU!!");
     int typed = 0;
@@ -50,7 +49,7 @@ TEST_F(Messages, AMessageNeverGoesBeforeItIsFullyTyped) {
     const int start = game.now;
     while (!game.messageText.empty() && game.now - start < 1000000) {
         shownBeforeLastFrame = game.messageShown;
-        draw_message();
+        update_message();
         if (played("type")) ++typed;
         game.now += 300;
     }
@@ -61,7 +60,7 @@ TEST_F(Messages, AMessageNeverGoesBeforeItIsFullyTyped) {
 
 TEST_F(Messages, ANewMessageReplacesAHalfTypedOneAtOnce) {
     show_message("It's dangerous to go alone!");
-    while (game.messageShown < 10) draw_message();
+    while (game.messageShown < 10) update_message();
     show_message("Take this!");
     EXPECT_EQ(game.messageText, "Take this!");
     EXPECT_EQ(game.messageShown, 1);

@@ -67,7 +67,7 @@ TEST_F(SeededRun, PlaysTheSameFramesAsWhenItWasRecorded) {
         in.fire = fire;
         in.now = game.now + 16;
         update_frame(in);
-        draw_message();
+        update_message();
         if (f % 50 == 0)
             state.add(game.cameraX, game.balloonWorldX, game.balloonWorldY, game.health,
                       game.worldObjects.count(), game.shots.count(), game.stringSegments.count(),

@@ -101,7 +101,7 @@ TEST_F(WorldDrawing, BeatPulseGrowsAboutTheCentreOtherObjectsKeepTheirSize) {
     EXPECT_NEAR(drawn_width(180), 192, 1);
 }
 
-TEST_F(WorldDrawing, PassStopsAtTheFirstWaitingObjectBeyondTheViewAndLeavesItCurrent) {
+TEST_F(WorldDrawing, PassStopsAtTheFirstWaitingObjectBeyondTheViewAndMovesNoInsertionPoint) {
     const SpriteEntry& red = solid_sprite("red", 16, 16, RED);
     const SpriteEntry& blue = solid_sprite("blue", 16, 16, BLUE);
     object(plain, red, 1100, 300);                      // 0: drawn
@@ -110,17 +110,19 @@ TEST_F(WorldDrawing, PassStopsAtTheFirstWaitingObjectBeyondTheViewAndLeavesItCur
     object(plain, blue, 1300, 300);                     // 3: drawn
     object(plain, red, 1641, 300);                      // 4: waiting, beyond: the end
     object(plain, blue, 1400, 300);                     // 5: never reached
+    game.worldObjects.select(2);  // where the object pass left it: the spawner inserts there
     sprite_pass();
     EXPECT_EQ(gltest::screen_pixel(108, 188), RED);
     EXPECT_EQ(gltest::screen_pixel(208, 188), gltest::BACKGROUND);
     EXPECT_EQ(gltest::screen_pixel(308, 188), BLUE);
     EXPECT_EQ(gltest::screen_pixel(408, 188), gltest::BACKGROUND);
-    EXPECT_EQ(game.worldObjects.current_index(), 4);  // where the spawner inserts next
+    // Drawing leaves the list as it was: a frame drawn between steps moves nothing.
+    EXPECT_EQ(game.worldObjects.current_index(), 2);
 
     game.worldObjects.items()[4].x = 1500;  // now in view: the pass reaches the end
     sprite_pass();
     EXPECT_EQ(gltest::screen_pixel(408, 188), BLUE);
-    EXPECT_EQ(game.worldObjects.current_index(), 5);
+    EXPECT_EQ(game.worldObjects.current_index(), 2);
 }
 
 TEST_F(WorldDrawing, ThrownObjectsTurnByTheirVerticalSpeed) {
