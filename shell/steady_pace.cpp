@@ -29,8 +29,12 @@ int64_t offset_ceil_us(int64_t k) {
 }  // namespace
 
 int steps_due(StepSchedule& schedule, int64_t nowUs) {
+    if (!schedule.primed) {
+        schedule.primed = true;
+        return 0;
+    }
     if (!schedule.started) {
-        schedule = StepSchedule{.started = true, .originUs = nowUs};
+        schedule = StepSchedule{.primed = true, .started = true, .originUs = nowUs};
         return 0;
     }
     // The last step a picture at this reading needs: the first one at or after the reading,

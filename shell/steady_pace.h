@@ -3,7 +3,7 @@
 // the last two steps. This module is the schedule alone, pure arithmetic on clock readings; the
 // game loop runs the steps and draws, the desktop and the browser each present in their own way.
 //
-// A schedule counts from its first clock reading: step k brings the world to k step times
+// A schedule counts from its second clock reading: step k brings the world to k step times
 // (k / STEPS_PER_SECOND s) after it, and hands the world the millisecond clock reading of that
 // moment, so the world's clock advances by 1000 / STEPS_PER_SECOND ms a step (13 or 14 whole
 // milliseconds, never drifting from the real clock). A frame that comes within a small share of a
@@ -26,15 +26,19 @@ inline constexpr int MAX_CATCH_UP_STEPS = 5;
 inline constexpr int STEP_TOLERANCE_PARTS = 32;
 
 struct StepSchedule {
-    bool started = false;
+    bool primed = false;       // the first reading was taken
+    bool started = false;      // the second one, which the step times count from
     int64_t originUs = 0;      // the clock reading step times count from
     int64_t stepsDone = 0;     // the world stands at this step's time (dropped steps included)
     int64_t stepsDropped = 0;  // steps whose time was dropped after stalls
 };
 
 // The steps due at this clock reading (microseconds), 0 to MAX_CATCH_UP_STEPS; where more are
-// due it drops the time of the others first. The first reading starts the schedule, with no
-// step due. A clock that reads earlier than before finds no step due.
+// due it drops the time of the others first. The first two readings find no step due; the
+// second starts the schedule. (The first is taken before the first picture is presented; a
+// present that waits for the display returns at a refresh, so counting from the frame after it
+// puts the steps in step with a display that refreshes STEPS_PER_SECOND times a second.) A clock
+// that reads earlier than before finds no step due.
 int steps_due(StepSchedule& schedule, int64_t nowUs);
 
 // Counts the next step as run and returns its millisecond clock reading, the `now` of that

@@ -16,7 +16,7 @@
 namespace {
 
 struct Read {
-    int windowed, immortal, colour;
+    int windowed, immortal, colour, steady;
     std::string warnings;
 };
 
@@ -32,7 +32,7 @@ Read read(const std::vector<std::string>& args, int stored = -1, int* waitedMs =
     read_options();
     std::string warnings = ::testing::internal::GetCapturedStderr();
     if (waitedMs) *waitedMs = elapsed_ms() - before;
-    return {game.windowed, game.immortal, game.balloonColour, warnings};
+    return {game.windowed, game.immortal, game.balloonColour, game.steadyPace, warnings};
 }
 
 int lines(const std::string& text) {
@@ -44,7 +44,7 @@ int lines(const std::string& text) {
 TEST(Options, AreReadInOrderAfterLowerCasing) {
     struct Case {
         std::vector<std::string> args;
-        int windowed, immortal, colour, waits;
+        int windowed, immortal, colour, waits, steady = 0;
     };
     const Case cases[] = {
         {{"prog"}, 1, 0, -1, 0},
@@ -56,6 +56,7 @@ TEST(Options, AreReadInOrderAfterLowerCasing) {
         {{"prog", "-C", "00ff80", "-i"}, 1, 1, 0x00FF80, 0},
         {{"prog", "-c", "000000"}, 1, 0, 0, 0},  // black is a colour, not "none"
         {{"prog", "-psn_0_42", "-i"}, 1, 1, -1, 0},
+        {{"prog", "--Steady", "-f"}, 0, 0, -1, 1, 1},
     };
     for (const Case& c : cases) {
         int waited = 0;
@@ -64,6 +65,7 @@ TEST(Options, AreReadInOrderAfterLowerCasing) {
         EXPECT_EQ(got.windowed, c.windowed) << label;
         EXPECT_EQ(got.immortal, c.immortal) << label;
         EXPECT_EQ(got.colour, c.colour) << label;
+        EXPECT_EQ(got.steady, c.steady) << label;
         EXPECT_EQ(got.warnings, "") << label;
         EXPECT_GE(waited, 500 * c.waits) << label;  // each -f and -w waits half a second
     }

@@ -42,6 +42,19 @@ Stored read_back(const std::filesystem::path& folder) {
     return {game.recordAbu, game.balloonColour};
 }
 
+TEST(RelaunchParameters, KeepThePaceAndSwitchTheMode) {
+    struct Case {
+        int windowed, steady;
+        const char* parameters;
+    } cases[] = {{1, 0, "-f"}, {0, 0, "-w"}, {1, 1, "-f --steady"}, {0, 1, "-w --steady"}};
+    for (const Case& c : cases) {
+        clear_game_state();
+        game.windowed = c.windowed;
+        game.steadyPace = c.steady;
+        EXPECT_EQ(relaunch_parameters(), c.parameters);
+    }
+}
+
 std::string settings_text(const std::string& number, const std::string& colour) {
     return number + " ABU\n" + check_line(number) + "\n" + (colour.empty() ? "" : colour + "\n");
 }

@@ -8,6 +8,7 @@
 #include "display/canvas.h"
 #include "tests/display/gl_screen.h"
 #include "world/game_state.h"
+#include "world/picture_blend.h"
 
 namespace {
 
@@ -27,6 +28,14 @@ protected:
         game.beatPhase = 0.5f;
         plain.flags = HOSTILE;
         pulsing.flags = HOSTILE | BEAT_PULSE | GROUNDED;
+        forget_step_start();
+        set_blend_weight(1);
+    }
+
+    void TearDown() override {
+        forget_step_start();
+        set_blend_weight(1);
+        GlScreen::TearDown();
     }
 
     // A solid sprite of a colour with its transformed sprite, square by its height, as the
@@ -210,6 +219,72 @@ TEST_F(WorldDrawing, StringIsDrawnInBlackEvenInGameOver) {
     EXPECT_EQ(gltest::screen_pixel(100, 200), 0u);  // on the first segment
     EXPECT_EQ(gltest::screen_pixel(125, 230), 0u);  // on the second
     EXPECT_EQ(gltest::screen_pixel(120, 200), 0xFFFFFFu);
+}
+
+TEST_F(WorldDrawing, BetweenTwoStepsThingsAreDrawnOnTheirWayAndNewOnesWhereTheyAre) {
+    const SpriteEntry& red = solid_sprite("red", 16, 16, RED);
+    const SpriteEntry& blue = solid_sprite("blue", 16, 16, BLUE);
+    const SpriteEntry& green = solid_sprite("green", 16, 16, GREEN);
+    object(plain, red, 1100, 300);
+    Shot& shot = game.shots.add();
+    shot.sprite = &green;
+    shot.x = 1208;  // its centre: drawn from x 1200
+    shot.y = 208;   // drawn from row 480 - 216 = 264
+    game.balloonWorldX = 100;
+    game.balloonTilt = 0;
+    game.stringSegments.add() = {1300, 100, 0, 0};
+    game.stringSegments.add() = {1400, 100, 0, 0};
+
+    remember_step_start();
+    // The step: the view 20 on, the object 40 back, the shot 60 on, the string 40 up, the
+    // balloon 100 on and tilted; a new object and a new string point.
+    game.cameraX = 1020;
+    game.worldObjects.items()[0].x = 1060;
+    shot.x += 60;
+    for (StringPoint& p : game.stringSegments.items()) p.y += 40;
+    game.balloonWorldX = 200;
+    game.balloonTilt = 10;
+    object(plain, blue, 1300, 300);
+    game.stringSegments.add() = {1400, 50, 0, 0};
+
+    struct Case {
+        float weight;
+        int redColumn, shotColumn, stringRow, newColumn;
+    } cases[] = {
+        {0.0f, 100, 200, 380, 300},  // where the step started (the new one where it is)
+        {0.5f, 70, 220, 360, 290},   // halfway
+        {1.0f, 40, 240, 340, 280},   // where the step left them
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        set_blend_weight(c.weight);
+        EXPECT_FLOAT_EQ(drawn_balloon().worldX, 100 + 100 * c.weight);
+        EXPECT_FLOAT_EQ(drawn_balloon().tilt, 10 * c.weight);
+        sprite_pass();
+        EXPECT_EQ(gltest::screen_pixel(c.redColumn + 1, 188), RED);
+        EXPECT_EQ(gltest::screen_pixel(c.redColumn - 1, 188), gltest::BACKGROUND);
+        EXPECT_EQ(gltest::screen_pixel(c.redColumn + 16, 188), gltest::BACKGROUND);
+        EXPECT_EQ(gltest::screen_pixel(c.newColumn + 1, 188), BLUE);
+        EXPECT_EQ(gltest::screen_pixel(c.shotColumn + 1, 272), GREEN);
+        EXPECT_EQ(gltest::screen_pixel(c.shotColumn - 1, 272), gltest::BACKGROUND);
+
+        clear_screen(0xFFFFFF);
+        ASSERT_TRUE(begin_drawing(screen_canvas()));
+        draw_world_flat();
+        end_drawing();
+        const int stringColumn = 1350 - int(1000 + 20 * c.weight);
+        EXPECT_EQ(gltest::screen_pixel(stringColumn, c.stringRow), 0u);
+        EXPECT_EQ(gltest::screen_pixel(stringColumn, c.stringRow + 3), 0xFFFFFFu);
+        EXPECT_EQ(gltest::screen_pixel(stringColumn, c.stringRow - 3), 0xFFFFFFu);
+    }
+
+    // Nothing remembered (a new run): the step's own picture whatever the weight.
+    set_blend_weight(0.5f);
+    forget_step_start();
+    EXPECT_EQ(blend_weight(), 1.0f);
+    sprite_pass();
+    EXPECT_EQ(gltest::screen_pixel(41, 188), RED);
+    EXPECT_EQ(gltest::screen_pixel(281, 188), BLUE);
 }
 
 }  // namespace

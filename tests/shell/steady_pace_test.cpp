@@ -1,0 +1,223 @@
+// The steady pace driven by a fake clock: the game's own steady frame (the real world steps,
+// keys and drawing, with no screen to draw on) and the desktop's pass, with a present that waits
+// for the refresh of a 60, 75, 144 or 240 Hz display, or one that never waits. Whatever the
+// display does, the world takes 75 steps a second, a stall is caught up by a few steps and its
+// time dropped, and every picture lies between the last two steps.
+#include "shell/steady_pace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "shell/game_loop.h"
+#include "shell/level.h"
+#include "tests/support/world_fixture.h"
+#include "world/picture_blend.h"
+
+namespace {
+
+constexpr int64_t SECOND = 1000000;
+
+// The fake surroundings of the pass: a clock in microseconds, a display refreshing `rate`
+// times a second (0: presenting never waits), drawing that costs `drawUs` per frame and every
+// world step `stepUs` more, and a stall once, at `stallAtUs`.
+struct FakeHost {
+    int64_t now = 0;
+    int rate = 0;
+    int64_t drawUs = 1500;
+    int64_t stepUs = 0;
+    int64_t stallAtUs = -1, stallUs = 0;
+    int64_t slept = 0;
+    // Per frame: the steps it ran and the weight it drew at.
+    std::vector<int> steps;
+    std::vector<float> weights;
+    int64_t stepsBefore = 0;
+};
+FakeHost host;
+
+int64_t fake_clock() {
+    return host.now;
+}
+
+void fake_frame(StepSchedule& schedule, int64_t nowUs) {
+    const int64_t before = schedule.stepsDone - schedule.stepsDropped;
+    run_steady_frame(schedule, nowUs);
+    const int ran = int(schedule.stepsDone - schedule.stepsDropped - before);
+    host.steps.push_back(ran);
+    host.weights.push_back(blend_weight());
+    host.now += host.drawUs + ran * host.stepUs;
+}
+
+void fake_present() {
+    if (host.stallAtUs >= 0 && host.now >= host.stallAtUs) {
+        host.now += host.stallUs;
+        host.stallAtUs = -1;
+    }
+    if (host.rate == 0) return;
+    // The next refresh of the display.
+    const int64_t refresh = host.now * host.rate / SECOND + 1;
+    host.now = (refresh * SECOND + host.rate - 1) / host.rate;
+}
+
+void fake_sleep(int64_t us) {
+    host.slept += us;
+    host.now += us;
+}
+
+class SteadyPace : public RealWorld {
+protected:
+    void SetUp() override {
+        RealWorld::SetUp();
+        game.audioAvailable = 0;
+        load_level();
+        forget_step_start();
+        host = FakeHost{};
+        // Some way into the program clock, as a started game is.
+        host.now = 2'345'678;
+        game.runStartTime = int32_t(host.now / 1000);
+    }
+    void TearDown() override {
+        forget_step_start();
+        set_blend_weight(1);
+        RealWorld::TearDown();
+    }
+
+    // Display frames until the fake clock has run `seconds` on; the steps run in that time.
+    static int64_t play(StepSchedule& schedule, double seconds) {
+        const SteadyDriver driver{.clock_us = fake_clock,
+                                  .run_frame = fake_frame,
+                                  .present = fake_present,
+                                  .sleep_us = fake_sleep,
+                                  .presentWaits = host.rate != 0};
+        const int64_t end = host.now + int64_t(seconds * SECOND);
+        const int64_t before = schedule.stepsDone - schedule.stepsDropped;
+        while (host.now < end) run_steady_pass(schedule, driver);
+        return schedule.stepsDone - schedule.stepsDropped - before;
+    }
+};
+
+TEST_F(SteadyPace, SeventyFiveStepsASecondOnEveryDisplay) {
+    struct Case {
+        int rate;    // display refreshes a second; 0: presenting never waits
+        int fewest;  // steps a frame runs, once started
+        int most;
+        bool everyStep;  // every frame shows exactly one step's picture
+    } cases[] = {{60, 1, 2, false},
+                 {75, 1, 1, true},
+                 {144, 0, 1, false},
+                 {240, 0, 1, false},
+                 {0, 1, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        SetUp();
+        host.rate = c.rate;
+        StepSchedule schedule;
+        const int64_t steps = play(schedule, 20);
+        EXPECT_NEAR(double(steps), 20.0 * STEPS_PER_SECOND, 20.0 * STEPS_PER_SECOND * 0.01);
+        EXPECT_EQ(schedule.stepsDropped, 0);
+        // The world's clock went with the steps: 1000 / 75 ms each, never drifting.
+        EXPECT_EQ(game.now, step_clock_ms(schedule, schedule.stepsDone));
+        EXPECT_NEAR(double(game.now - step_clock_ms(schedule, 0)),
+                    double(steps) * 1000.0 / STEPS_PER_SECOND, 1.0);
+        // Frames come at the display's rate; with nothing to wait for, one per step.
+        const double frames = double(host.steps.size());
+        EXPECT_NEAR(frames, 20.0 * (c.rate ? c.rate : STEPS_PER_SECOND), 20.0 * 2);
+        if (c.rate == 0) {
+            EXPECT_GT(host.slept, 15 * SECOND) << "sleeps instead of spinning";
+        } else {
+            EXPECT_EQ(host.slept, 0);
+        }
+        const auto [fewest, most] = std::minmax_element(host.steps.begin() + 2, host.steps.end());
+        EXPECT_EQ(*fewest, c.fewest);
+        EXPECT_EQ(*most, c.most);
+        for (float w : host.weights) {
+            ASSERT_GE(w, 0.0f);
+            ASSERT_LE(w, 1.0f);
+            if (c.everyStep) {
+                ASSERT_EQ(w, 1.0f);
+            }
+        }
+        // Between steps the pictures move on: weights other than 1 where frames and steps
+        // do not coincide.
+        if (!c.everyStep) {
+            EXPECT_GT(std::count_if(host.weights.begin(), host.weights.end(),
+                                    [](float w) { return w > 0.1f && w < 0.9f; }),
+                      int(frames / 4));
+        }
+    }
+}
+
+TEST_F(SteadyPace, AStallIsCaughtUpByAFewStepsAndItsTimeDropped) {
+    host.rate = 60;
+    host.stallAtUs = host.now + 5 * SECOND;
+    host.stallUs = 500000;
+    StepSchedule schedule;
+    const int32_t startMs = int32_t(host.now / 1000);
+    const int64_t steps = play(schedule, 10);
+    EXPECT_LE(*std::max_element(host.steps.begin(), host.steps.end()), MAX_CATCH_UP_STEPS);
+    // The frame after the stall ran the most a frame may; the rest of the half second is gone.
+    EXPECT_EQ(std::count(host.steps.begin(), host.steps.end(), MAX_CATCH_UP_STEPS), 1);
+    EXPECT_NEAR(double(schedule.stepsDropped), 0.5 * STEPS_PER_SECOND - MAX_CATCH_UP_STEPS, 2);
+    EXPECT_NEAR(double(steps), 10.0 * STEPS_PER_SECOND - double(schedule.stepsDropped), 2);
+    // The world's clock jumped with the real one: timers, the beat and the music agree.
+    EXPECT_NEAR(double(game.now - startMs), double(host.now / 1000 - startMs), 2 * 1000.0 / 75);
+}
+
+TEST_F(SteadyPace, AWorldSlowerThanItsStepsNeverSpirals) {
+    // Every step costs 30 ms of a 13.3 ms step: each frame runs the most it may, drops the
+    // rest, and frames keep coming at the same length instead of growing.
+    host.rate = 0;
+    host.stepUs = 30000;
+    StepSchedule schedule;
+    play(schedule, 10);
+    ASSERT_GT(host.steps.size(), 50u);
+    EXPECT_LE(*std::max_element(host.steps.begin(), host.steps.end()), MAX_CATCH_UP_STEPS);
+    for (size_t i = 10; i < host.steps.size(); ++i) ASSERT_EQ(host.steps[i], MAX_CATCH_UP_STEPS);
+    EXPECT_GT(schedule.stepsDropped, 0);
+}
+
+TEST_F(SteadyPace, TheWorldIsTheSameWhateverTheDisplayRate) {
+    // The state after each step count the frames reached, at 60 and at 240 Hz: the same steps
+    // with the same clock make the same world, however many pictures were drawn between them.
+    auto states = [&](int rate) {
+        SetUp();
+        random_seed(99);
+        host.rate = rate;
+        host.now = 2'345'678;
+        StepSchedule schedule;
+        std::map<int64_t, std::vector<float>> byStep;
+        const SteadyDriver driver{.clock_us = fake_clock,
+                                  .run_frame = fake_frame,
+                                  .present = fake_present,
+                                  .sleep_us = fake_sleep,
+                                  .presentWaits = true};
+        while (schedule.stepsDone < 3000) {
+            run_steady_pass(schedule, driver);
+            std::vector<float> s = {game.cameraX,
+                                    game.balloonWorldX,
+                                    game.balloonWorldY,
+                                    float(game.now),
+                                    float(game.worldObjects.count()),
+                                    float(game.worldObjects.current_index()),
+                                    float(game.hudTextY),
+                                    float(game.messageShown)};
+            for (const BackdropBlock& b : game.backdropBlocks.items()) s.push_back(b.x);
+            byStep[schedule.stepsDone] = s;
+        }
+        return byStep;
+    };
+    const auto slow = states(60), fast = states(240);
+    int compared = 0;
+    for (const auto& [step, state] : slow) {
+        const auto other = fast.find(step);
+        if (other == fast.end()) continue;
+        ASSERT_EQ(state, other->second) << "step " << step;
+        ++compared;
+    }
+    EXPECT_GT(compared, 2000);
+}
+
+}  // namespace
