@@ -218,13 +218,13 @@ unsigned long GameRun::wait_window_of(pid_t pid, double seconds) {
     }
 }
 
-bool GameRun::wait_frames(unsigned long window, double seconds) {
+bool GameRun::wait_frames(unsigned long window, double seconds, double interval) {
     const Image shown = capture_until(
         window,
         [](const Image& i) {
             return i.width > 600 && !i.is(600, 20, {0, 0, 0});
         },
-        seconds);
+        seconds, interval);
     return !shown.empty() && shown.width > 600 && !shown.is(600, 20, {0, 0, 0});
 }
 

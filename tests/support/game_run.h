@@ -97,8 +97,8 @@ public:
     // Waits until the window shows frames: the black frame of the loading time has gone from
     // its top right corner, pixel (600, 20) (keys pressed while loading are never seen held).
     // False when the game ended, the window is narrower than 601 pixels or nothing showed in
-    // time.
-    bool wait_frames(unsigned long window, double seconds = 20);
+    // time. Looks every `interval` seconds.
+    bool wait_frames(unsigned long window, double seconds = 20, double interval = 0.1);
     // Starts the folder's program with the arguments and waits for its window and its first
     // frames, up to `seconds` for each: the window's id, or 0 when the game did not start,
     // ended or showed nothing in time.
