@@ -5,8 +5,9 @@
 namespace {
 
 constexpr int64_t US_PER_SECOND = 1000000;
-// Positions in time are counted in parts of a step: a step is US_PER_SECOND parts of a tolerance
-// share, so that clock readings times STEPS_PER_SECOND stay whole numbers.
+// Times are reckoned in whole numbers: microseconds since the origin times STEPS_PER_SECOND times
+// PARTS count steps in units of 1 / (US_PER_SECOND x PARTS) of a step, so the tolerance of
+// 1 / PARTS of a step is exactly US_PER_SECOND of them, and step times never drift.
 constexpr int64_t PARTS = STEP_TOLERANCE_PARTS;
 
 int64_t floor_div(int64_t a, int64_t b) {

@@ -23,7 +23,7 @@ inline constexpr int STEPS_PER_SECOND = 75;
 // The most steps one frame runs to catch up; beyond that, time is dropped.
 inline constexpr int MAX_CATCH_UP_STEPS = 5;
 // A frame within 1 / STEP_TOLERANCE_PARTS of a step of a step's time counts as in step with it.
-inline constexpr int STEP_TOLERANCE_PARTS = 32;
+inline constexpr int STEP_TOLERANCE_PARTS = 256;
 
 struct StepSchedule {
     bool primed = false;       // the first reading was taken

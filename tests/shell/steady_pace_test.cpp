@@ -179,6 +179,42 @@ TEST_F(SteadyPace, AWorldSlowerThanItsStepsNeverSpirals) {
     EXPECT_GT(schedule.stepsDropped, 0);
 }
 
+TEST_F(SteadyPace, PicturesBetweenStepsMoveEvenlyAtSixtyAndAHundredAndFortyFourHertz) {
+    // Once the view scrolls at its full speed, each frame's view moves on by the same amount;
+    // the last step's own view would move on by one step, two steps or none. Nothing is in the
+    // balloon's way, so no touch throws the view back.
+    for (int rate : {60, 144}) {
+        SCOPED_TRACE(rate);
+        SetUp();
+        game.worldObjects.clear();
+        game.spawnThresholdX = 1e9f;
+        host.rate = rate;
+        StepSchedule schedule;
+        play(schedule, 12);
+        const SteadyDriver driver{.clock_us = fake_clock,
+                                  .run_frame = fake_frame,
+                                  .present = fake_present,
+                                  .sleep_us = fake_sleep,
+                                  .presentWaits = true};
+        std::vector<float> drawn, lastStep;
+        for (int frame = 0; frame < 3 * rate; ++frame) {
+            run_steady_pass(schedule, driver);
+            drawn.push_back(drawn_camera_x());
+            lastStep.push_back(game.cameraX);
+        }
+        auto spread = [](const std::vector<float>& x) {
+            std::vector<float> moves;
+            for (size_t i = 1; i < x.size(); ++i) moves.push_back(x[i] - x[i - 1]);
+            const auto [least, most] = std::minmax_element(moves.begin(), moves.end());
+            float mean = 0;
+            for (float m : moves) mean += m / float(moves.size());
+            return (*most - *least) / mean;
+        };
+        EXPECT_LT(spread(drawn), 0.03f);
+        EXPECT_GT(spread(lastStep), 0.75f);
+    }
+}
+
 TEST_F(SteadyPace, TheWorldIsTheSameWhateverTheDisplayRate) {
     // The state after each step count the frames reached, at 60 and at 240 Hz: the same steps
     // with the same clock make the same world, however many pictures were drawn between them.
