@@ -14,58 +14,16 @@
 
 #include "shell/game_loop.h"
 #include "shell/level.h"
+#include "tests/support/fake_pace_host.h"
 #include "tests/support/world_fixture.h"
 #include "world/picture_blend.h"
 
 namespace {
 
-constexpr int64_t SECOND = 1000000;
+using harness::FakePaceHost;
 
-// The fake surroundings of the pass: a clock in microseconds, a display refreshing `rate`
-// times a second (0: presenting never waits), drawing that costs `drawUs` per frame and every
-// world step `stepUs` more, and a stall once, at `stallAtUs`.
-struct FakeHost {
-    int64_t now = 0;
-    int rate = 0;
-    int64_t drawUs = 1500;
-    int64_t stepUs = 0;
-    int64_t stallAtUs = -1, stallUs = 0;
-    int64_t slept = 0;
-    // Per frame: the steps it ran and the weight it drew at.
-    std::vector<int> steps;
-    std::vector<float> weights;
-    int64_t stepsBefore = 0;
-};
-FakeHost host;
-
-int64_t fake_clock() {
-    return host.now;
-}
-
-void fake_frame(StepSchedule& schedule, int64_t nowUs) {
-    const int64_t before = schedule.stepsDone - schedule.stepsDropped;
-    run_steady_frame(schedule, nowUs);
-    const int ran = int(schedule.stepsDone - schedule.stepsDropped - before);
-    host.steps.push_back(ran);
-    host.weights.push_back(blend_weight());
-    host.now += host.drawUs + ran * host.stepUs;
-}
-
-void fake_present() {
-    if (host.stallAtUs >= 0 && host.now >= host.stallAtUs) {
-        host.now += host.stallUs;
-        host.stallAtUs = -1;
-    }
-    if (host.rate == 0) return;
-    // The next refresh of the display.
-    const int64_t refresh = host.now * host.rate / SECOND + 1;
-    host.now = (refresh * SECOND + host.rate - 1) / host.rate;
-}
-
-void fake_sleep(int64_t us) {
-    host.slept += us;
-    host.now += us;
-}
+constexpr int64_t SECOND = FakePaceHost::SECOND;
+FakePaceHost& host = FakePaceHost::current();
 
 class SteadyPace : public RealWorld {
 protected:
@@ -74,7 +32,7 @@ protected:
         game.audioAvailable = 0;
         load_level();
         forget_step_start();
-        host = FakeHost{};
+        host = FakePaceHost{};
         // Some way into the program clock, as a started game is.
         host.now = 2'345'678;
         game.runStartTime = int32_t(host.now / 1000);
@@ -85,17 +43,8 @@ protected:
         RealWorld::TearDown();
     }
 
-    // Display frames until the fake clock has run `seconds` on; the steps run in that time.
     static int64_t play(StepSchedule& schedule, double seconds) {
-        const SteadyDriver driver{.clock_us = fake_clock,
-                                  .run_frame = fake_frame,
-                                  .present = fake_present,
-                                  .sleep_us = fake_sleep,
-                                  .presentWaits = host.rate != 0};
-        const int64_t end = host.now + int64_t(seconds * SECOND);
-        const int64_t before = schedule.stepsDone - schedule.stepsDropped;
-        while (host.now < end) run_steady_pass(schedule, driver);
-        return schedule.stepsDone - schedule.stepsDropped - before;
+        return FakePaceHost::play(schedule, seconds);
     }
 };
 
@@ -191,11 +140,7 @@ TEST_F(SteadyPace, PicturesBetweenStepsMoveEvenlyAtSixtyAndAHundredAndFortyFourH
         host.rate = rate;
         StepSchedule schedule;
         play(schedule, 12);
-        const SteadyDriver driver{.clock_us = fake_clock,
-                                  .run_frame = fake_frame,
-                                  .present = fake_present,
-                                  .sleep_us = fake_sleep,
-                                  .presentWaits = true};
+        const SteadyDriver driver = FakePaceHost::driver();
         std::vector<float> drawn, lastStep;
         for (int frame = 0; frame < 3 * rate; ++frame) {
             run_steady_pass(schedule, driver);
@@ -225,11 +170,7 @@ TEST_F(SteadyPace, TheWorldIsTheSameWhateverTheDisplayRate) {
         host.now = 2'345'678;
         StepSchedule schedule;
         std::map<int64_t, std::vector<float>> byStep;
-        const SteadyDriver driver{.clock_us = fake_clock,
-                                  .run_frame = fake_frame,
-                                  .present = fake_present,
-                                  .sleep_us = fake_sleep,
-                                  .presentWaits = true};
+        const SteadyDriver driver = FakePaceHost::driver();
         while (schedule.stepsDone < 3000) {
             run_steady_pass(schedule, driver);
             std::vector<float> s = {game.cameraX,
