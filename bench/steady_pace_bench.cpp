@@ -11,6 +11,8 @@
 // The world's steps and the pictures' positions are the same for both figures; only what is
 // drawn differs. No screen: the frame's drawing does nothing, so the time is the steps' and the
 // loop's alone.
+// BM_RememberStepStart: what keeping the positions before a frame's last step costs after a run
+// of N steps (every object, shot and string point; objects left behind the view included).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,6 +32,17 @@ namespace {
 
 using harness::FakePaceHost;
 
+// The world from start-up's tables and level, immortal, the random numbers from one seed.
+void start_world() {
+    reset_game_state();
+    build_world_without_screen((game_folder() / "see").string());
+    init_messages();
+    random_seed(42);
+    game.immortal = 1;
+    load_level();
+    forget_step_start();
+}
+
 double spread(const std::vector<double>& moves, double* mean) {
     double sum = 0, squares = 0;
     for (double m : moves) sum += m;
@@ -39,13 +52,7 @@ double spread(const std::vector<double>& moves, double* mean) {
 }
 
 void BM_SteadyPictures(benchmark::State& state) {
-    reset_game_state();
-    build_world_without_screen((game_folder() / "see").string());
-    init_messages();
-    random_seed(42);
-    game.immortal = 1;
-    load_level();
-    forget_step_start();
+    start_world();
     FakePaceHost& host = FakePaceHost::current();
     host = FakePaceHost{};
     host.rate = int(state.range(0));
@@ -74,5 +81,21 @@ void BM_SteadyPictures(benchmark::State& state) {
 // Six seconds of frames at each rate.
 BENCHMARK(BM_SteadyPictures)->Arg(60)->Iterations(360)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SteadyPictures)->Arg(144)->Iterations(864)->Unit(benchmark::kMicrosecond);
+
+void BM_RememberStepStart(benchmark::State& state) {
+    start_world();
+    // The world's steps alone: touches are found but not applied, so the run flies on as a
+    // long run does (as in BM_WorldUpdateAfterRun).
+    FrameInput input{};
+    input.now = game.runStartTime;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        input.now += 13;
+        update_world(input);
+    }
+    for (auto _ : state) remember_step_start();
+    forget_step_start();
+    state.counters["objects"] = game.worldObjects.count();
+}
+BENCHMARK(BM_RememberStepStart)->Arg(600)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
