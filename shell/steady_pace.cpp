@@ -80,9 +80,14 @@ float picture_weight(const StepSchedule& schedule, int64_t nowUs) {
 
 void run_steady_pass(StepSchedule& schedule, const SteadyDriver& driver) {
     const int64_t start = driver.clock_us();
+    const bool quick =
+        schedule.lastFrameUs >= 0 && start - schedule.lastFrameUs < QUICKEST_REFRESH_US;
+    schedule.quickFrames = quick ? schedule.quickFrames + 1 : 0;
+    if (schedule.quickFrames >= QUICK_FRAMES_LIMIT) schedule.presentDoesNotWait = true;
+    schedule.lastFrameUs = start;
     driver.run_frame(schedule, start);
     driver.present();
-    if (driver.presentWaits) return;
+    if (driver.presentWaits && !schedule.presentDoesNotWait) return;
     const int64_t wait = next_frame_due_us(schedule, start) - driver.clock_us();
     if (wait > 0) driver.sleep_us(wait);
 }

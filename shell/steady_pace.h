@@ -25,12 +25,23 @@ inline constexpr int MAX_CATCH_UP_STEPS = 8;
 // A frame within 1 / STEP_TOLERANCE_PARTS of a step of a step's time counts as in step with it.
 inline constexpr int STEP_TOLERANCE_PARTS = 256;
 
+// Frames that come sooner after each other than this, QUICK_FRAMES_LIMIT times in a row, show
+// that a present said to wait for the display does not (no display refreshes 500 times a
+// second, and a present that waits never comes back early twice running).
+inline constexpr int64_t QUICKEST_REFRESH_US = 2000;
+inline constexpr int QUICK_FRAMES_LIMIT = 16;
+
 struct StepSchedule {
     bool primed = false;       // the first reading was taken
     bool started = false;      // the second one, which the step times count from
     int64_t originUs = 0;      // the clock reading step times count from
     int64_t stepsDone = 0;     // the world stands at this step's time (dropped steps included)
     int64_t stepsDropped = 0;  // steps whose time was dropped after stalls
+    // What run_steady_pass notes of the frames: when the last one started, how many in a row
+    // came quicker than any refresh, and whether presenting was found not to wait after all.
+    int64_t lastFrameUs = -1;
+    int quickFrames = 0;
+    bool presentDoesNotWait = false;
 };
 
 // The steps due at this clock reading (microseconds), 0 to MAX_CATCH_UP_STEPS; where more are
@@ -75,5 +86,6 @@ struct SteadyDriver {
 };
 
 // One display frame: reads the clock, runs the frame, presents, and where presenting does not
-// wait sleeps until the next frame is due.
+// wait sleeps until the next frame is due. A present said to wait that frames show does not
+// (see QUICK_FRAMES_LIMIT) is taken as one that does not, from then on.
 void run_steady_pass(StepSchedule& schedule, const SteadyDriver& driver);

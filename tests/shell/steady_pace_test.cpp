@@ -99,6 +99,19 @@ TEST_F(SteadyPace, SeventyFiveStepsASecondOnEveryDisplay) {
     }
 }
 
+TEST_F(SteadyPace, APresentThatSaysItWaitsButDoesNotIsFoundOutAndSleptAfter) {
+    host.rate = 0;
+    host.claimsToWait = true;
+    host.drawUs = 500;
+    StepSchedule schedule;
+    const int64_t steps = play(schedule, 20);
+    EXPECT_NEAR(double(steps), 20.0 * STEPS_PER_SECOND, 20.0 * STEPS_PER_SECOND * 0.01);
+    EXPECT_TRUE(schedule.presentDoesNotWait);
+    // A few quick frames, then one per step.
+    EXPECT_LT(host.steps.size(), size_t(20 * STEPS_PER_SECOND + 2 * QUICK_FRAMES_LIMIT));
+    EXPECT_GT(host.slept, 15 * SECOND);
+}
+
 TEST_F(SteadyPace, AStallIsCaughtUpByAFewStepsAndItsTimeDropped) {
     host.rate = 60;
     host.stallAtUs = host.now + 5 * SECOND;

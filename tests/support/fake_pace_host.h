@@ -19,6 +19,9 @@ struct FakePaceHost {
 
     int64_t now = 0;
     int rate = 0;
+    // The driver says presenting waits even with rate 0, as a driver that ignores the swap
+    // interval it accepted does.
+    bool claimsToWait = false;
     int64_t drawUs = 1500;
     int64_t stepUs = 0;
     int64_t stallAtUs = -1, stallUs = 0;
@@ -41,7 +44,7 @@ struct FakePaceHost {
                         current().slept += us;
                         current().now += us;
                     },
-                .presentWaits = current().rate != 0};
+                .presentWaits = current().rate != 0 || current().claimsToWait};
     }
 
     // Display frames until this host's clock has run `seconds` on; the steps run meanwhile.
