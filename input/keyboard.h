@@ -5,13 +5,14 @@
 // frame and released after it, so no key is lost to a slow frame.
 //
 // Key codes 0..127 are the Macintosh virtual key codes of a US board (S 1, F 3, C 8, R 15,
-// I 34, M 46, Space 49, Escape 53, arrows 123..126); 251 Control, 252 Option (Alt), 253 Shift
+// W 13, I 34, M 46, Space 49, Escape 53, arrows 123..126); 251 Control, 252 Option (Alt), 253 Shift
 // and 254 Command (Super) are set from the modifier state only, left and right keys alike.
 #pragma once
 
 inline constexpr int KEY_S = 1;
 inline constexpr int KEY_F = 3;
 inline constexpr int KEY_C = 8;
+inline constexpr int KEY_W = 13;
 inline constexpr int KEY_R = 15;
 inline constexpr int KEY_I = 34;
 inline constexpr int KEY_P = 35;

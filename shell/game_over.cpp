@@ -2,8 +2,10 @@
 
 #include "input/joystick.h"
 #include "input/keyboard.h"
+#include "shell/game_loop.h"
 #include "shell/level.h"
 #include "shell/messages.h"
+#include "shell/replay_recorder.h"
 #include "system/text.h"
 #include "world/game_state.h"
 #include "world/outlets.h"
@@ -39,6 +41,10 @@ int handle_restart_key() {
     const int r = key_released(KEY_R);
     const int start = joystick_start_released(0);
     if (!(r || start) || game.intro != 0) return 0;
+    // The run that ends is kept as a replay; the new one is recorded from its start.
+    const bool recorded = recording_run();
+    save_run_replay();
     start_run();
+    if (recorded) begin_run_recording(game_pace());
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/pause.h"
 #include "shell/quit.h"
+#include "shell/replay_recorder.h"
 #include "system/dates.h"
 #include "system/files.h"
 #include "system/random.h"
@@ -25,34 +26,6 @@ namespace {
 // Inside the save folder, beside the settings file.
 constexpr const char* SCREENSHOT_FOLDER = "screens/";
 
-void toggle_sound() {
-    game.soundOn = 1 - game.soundOn;
-    // show_message pops only while sound is on, so only "Sound ON" is heard.
-    show_message(game.soundOn ? "Sound ON" : "Sound OFF");
-}
-
-void toggle_music() {
-    game.musicOn = 1 - game.musicOn;
-    // The music plays on silently, so the beat keeps its place.
-    sound_volume(MUSIC_SOUND, game.musicOn ? 100 : 0);
-    show_message(game.musicOn ? "Music ON" : "Music OFF");
-}
-
-void toggle_immortality() {
-    game.immortal = 1 - game.immortal;
-    show_message(game.immortal ? "Immortality ON" : "Immortality OFF");
-}
-
-// One new colour per press of Space, none in the game-over state.
-void random_colour_key() {
-    const int held = key_down(KEY_SPACE);
-    if (held && !game.spaceWasDown && !game.gameOver) {
-        recolour_balloon(random_int(16777215));
-        play_game_sound(game.sndPop);
-    }
-    game.spaceWasDown = held;
-}
-
 // The picker starts from the colour the balloon shows; OK without a change leaves the balloon
 // as it was (the default balloon keeps its template's own colours).
 void colour_picker_key() {
@@ -60,10 +33,49 @@ void colour_picker_key() {
     const int shown = balloon_shown_colour();
     forgive_focus_loss();  // the picker takes the focus; that is no reason to pause
     const int colour = colour_requester(shown);
-    if (colour >= 0 && colour != shown) recolour_balloon(colour);
+    if (colour >= 0 && colour != shown) choose_balloon_colour(colour);
+}
+
+// One new colour per press of Space, none in the game-over state.
+void random_colour_key() {
+    const int held = key_down(KEY_SPACE);
+    if (held && !game.spaceWasDown && !game.gameOver) random_balloon_colour();
+    game.spaceWasDown = held;
 }
 
 }  // namespace
+
+void toggle_sound() {
+    record_key(RECORD_SOUND);
+    game.soundOn = 1 - game.soundOn;
+    // show_message pops only while sound is on, so only "Sound ON" is heard.
+    show_message(game.soundOn ? "Sound ON" : "Sound OFF");
+}
+
+void toggle_music() {
+    record_key(RECORD_MUSIC);
+    game.musicOn = 1 - game.musicOn;
+    // The music plays on silently, so the beat keeps its place.
+    sound_volume(MUSIC_SOUND, game.musicOn ? 100 : 0);
+    show_message(game.musicOn ? "Music ON" : "Music OFF");
+}
+
+void toggle_immortality() {
+    record_key(RECORD_IMMORTALITY);
+    game.immortal = 1 - game.immortal;
+    show_message(game.immortal ? "Immortality ON" : "Immortality OFF");
+}
+
+void random_balloon_colour() {
+    record_key(RECORD_RANDOM_COLOUR);
+    recolour_balloon(random_int(16777215));
+    play_game_sound(game.sndPop);
+}
+
+void choose_balloon_colour(int colour) {
+    record_key(RECORD_CHOSEN_COLOUR, colour);
+    recolour_balloon(colour);
+}
 
 void handle_keys() {
     handle_restart_key();

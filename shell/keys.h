@@ -10,6 +10,19 @@
 // After the frame was shown: every toggle and quit key in its order. Shift+F does not return.
 void handle_keys();
 
+// The keys' own actions, which a replay repeats where the run took them; each is noted in the
+// run's recording while one is made.
+// S: sound effects on or off, confirmed in the message box.
+void toggle_sound();
+// M: the music audible or muted (it plays on silently), confirmed in the message box.
+void toggle_music();
+// Shift+I: immortality on or off, confirmed in the message box.
+void toggle_immortality();
+// Space: the balloon in a random colour (one draw of the random sequence), with "pop".
+void random_balloon_colour();
+// The colour picker's answer: the balloon in that colour value.
+void choose_balloon_colour(int colour);
+
 // Right after the frame was presented, so the picture is the one just shown: F12 released
 // saves the screen; a screenshot that could not be saved is reported on standard error.
 void handle_screenshot_key();

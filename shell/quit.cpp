@@ -11,6 +11,7 @@
 #include "display/transformed_sprite.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
+#include "shell/replay_recorder.h"
 #include "shell/settings.h"
 #include "system/files.h"
 #include "system/launch.h"
@@ -51,7 +52,9 @@ void save_settings() {
     }
     if (window_handle(0) != 0) close_window(0);
 
-    // The record and colour; only once they were read at start-up.
+    // The run being played is kept as a replay; the record and colour, only once they were
+    // read at start-up.
+    save_run_replay();
     save_settings();
 
     // The new instance waits before it opens its display, which gives this one time to end.
@@ -81,7 +84,8 @@ void quit_game(int relaunch) {
 
 void keep_settings_of_lost_display() {
     // The screen, the window and the multimedia modules went with the display; the settings
-    // are all that can still be kept.
+    // and the run's replay are all that can still be kept.
+    save_run_replay();
     save_settings();
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "system/checksum.h"
-#include "system/clock.h"
 #include "system/files.h"
 #include "system/random.h"
 #include "system/save_folder.h"
@@ -33,11 +32,15 @@ std::string colour_text(int32_t colour) {
 }  // namespace
 
 std::string check_line(std::string_view numberText) {
+    // The check draws from a sequence of its own; the game's sequence goes on afterwards as if
+    // the check had never run (itself seeded from the clock on its first use), so saving the
+    // settings in the middle of a run leaves that run as a replay records it.
+    const RandomState game = random_state();
     random_seed(CHECK_SEED);
     std::string text(numberText);
     text += std::to_string(random_int(CHECK_RANGE));
     const std::string digest = md5_hex(text);
-    random_seed(elapsed_ms());
+    set_random_state(game);
     return digest.substr(1, 30);
 }
 

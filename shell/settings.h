@@ -17,8 +17,8 @@
 inline constexpr const char* SETTINGS_FILE = "balloon.sav";
 inline constexpr const char* SETTINGS_NEW_FILE = "balloon.sav.new";
 
-// The 30 lower-case hex characters that guard a record's number text. Reseeds the random
-// generator from the clock afterwards.
+// The 30 lower-case hex characters that guard a record's number text. The game's random
+// sequence is left where it was (seeding it from the clock first when it was never used).
 std::string check_line(std::string_view numberText);
 
 // Reads the record and colour into the game state (record 0 and colour -1 stay when the file is

@@ -1,5 +1,6 @@
 #include "system/checksum.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/md5.h"
@@ -15,4 +16,13 @@ std::string md5_hex(std::string_view bytes) {
         hex += digits[b & 15];
     }
     return hex;
+}
+
+std::array<uint8_t, 16> md5_bytes(std::string_view bytes) {
+    static_assert(MD5_BYTES == 16);
+    uint8_t raw[MD5_BYTES];
+    md5_digest(bytes, raw);
+    std::array<uint8_t, 16> digest{};
+    std::copy(raw, raw + MD5_BYTES, digest.begin());
+    return digest;
 }

@@ -225,6 +225,46 @@ int read_line_within(ObjectId number, size_t limit, std::string* line) {
     return 1;
 }
 
+WholeFileResult read_whole_file(const std::string& path, size_t limit, std::string* bytes) {
+    bytes->clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? WHOLE_FILE_MISSING : WHOLE_FILE_FAILED;
+    struct stat st {};
+    WholeFileResult result = WHOLE_FILE_READ;
+    if (fstat(fd, &st) != 0)
+        result = WHOLE_FILE_FAILED;
+    else if (!S_ISREG(st.st_mode))
+        result = WHOLE_FILE_NOT_REGULAR;
+    else if (uint64_t(st.st_size) > limit)
+        result = WHOLE_FILE_TOO_LARGE;
+    if (result != WHOLE_FILE_READ) {
+        close(fd);
+        return result;
+    }
+    // The size is only a hint: the file may change while it is read, so the bound is kept on
+    // what arrives, one byte past the limit telling that it grew too large.
+    bytes->resize(size_t(st.st_size) + 1 <= limit ? size_t(st.st_size) + 1 : limit + 1);
+    size_t done = 0;
+    for (;;) {
+        if (done == bytes->size()) {
+            if (done > limit) break;
+            bytes->resize(done + 1 + (limit - done < 65536 ? limit - done : 65536));
+        }
+        const ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result = WHOLE_FILE_FAILED;
+            break;
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    close(fd);
+    if (result == WHOLE_FILE_READ && done > limit) result = WHOLE_FILE_TOO_LARGE;
+    bytes->resize(result == WHOLE_FILE_READ ? done : 0);
+    return result;
+}
+
 int create_directory(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 ? 1 : 0;
 }

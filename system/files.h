@@ -41,6 +41,18 @@ std::string read_line(ObjectId number);
 // it is longer (*line holds its first limit bytes and the rest of it is left unread).
 int read_line_within(ObjectId number, size_t limit, std::string* line);
 
+// Reading a whole file that comes from outside, at most limit bytes of it.
+enum WholeFileResult {
+    WHOLE_FILE_READ = 0,
+    WHOLE_FILE_MISSING,      // nothing of that name
+    WHOLE_FILE_NOT_REGULAR,  // a folder, a FIFO, a device: refused without waiting on it
+    WHOLE_FILE_TOO_LARGE,    // more than limit bytes (also one that grows past it while read)
+    WHOLE_FILE_FAILED,       // no permission, or a read error
+};
+// Reads the regular file at path into *bytes (emptied first). Never waits for a writer and
+// never holds more than limit + 1 bytes.
+WholeFileResult read_whole_file(const std::string& path, size_t limit, std::string* bytes);
+
 // Replaces the file at path with the text as one step: the text goes to temporaryPath, which is
 // made to reach the disk and then renamed over path, so a crash or a full disk at any moment
 // leaves either the old file or the new one complete, never a part. On any failure the

@@ -93,3 +93,23 @@ void random_bytes(void* buffer, int32_t length) {
         length -= n;
     }
 }
+
+RandomState random_state() {
+    ensure_seeded();
+    RandomState state{};
+    std::memcpy(state.a, gen.a, sizeof state.a);
+    std::memcpy(state.b, gen.b, sizeof state.b);
+    state.p1 = gen.p1;
+    state.p2 = gen.p2;
+    return state;
+}
+
+int set_random_state(const RandomState& state) {
+    if (state.p1 < 0 || state.p1 >= TABLE_SIZE || state.p2 < 0 || state.p2 >= TABLE_SIZE) return 0;
+    std::memcpy(gen.a, state.a, sizeof gen.a);
+    std::memcpy(gen.b, state.b, sizeof gen.b);
+    gen.p1 = state.p1;
+    gen.p2 = state.p2;
+    gen.seeded = true;
+    return 1;
+}

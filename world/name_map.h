@@ -42,6 +42,14 @@ public:
         return value ? *value : T{};
     }
 
+    // The key under which `value` is stored, or an empty text when it is not one of this map's
+    // values. Walks the whole map.
+    std::string name_of(const T* value) const {
+        for (const auto& [name, stored] : values_)
+            if (&stored == value) return name;
+        return {};
+    }
+
     // The value made by the last insert(), or null.
     T* current() { return current_; }
 

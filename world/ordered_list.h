@@ -60,6 +60,9 @@ public:
         return current();
     }
 
+    // Makes no element current, as sorting does: the next add() inserts at the front.
+    void select_none() { current_ = -1; }
+
     // Iteration: begin() makes the first element current, next() the one after the current
     // element (the first when there is none, as after deleting the first element). next()
     // returns null once it has passed the last element, which then stays current.

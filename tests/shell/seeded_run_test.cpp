@@ -1,4 +1,4 @@
-// A long seeded run in-process through the game's own frame update, with steering and firing
+// A long seeded run in-process through the game's own world step, with steering and firing
 // from a fixed sequence: runs end and restart, the balloon becomes immortal halfway so that the
 // spawner grows the world and shots fly. Every 50th frame's state and the final world (objects,
 // string, shots, backdrop, score) are folded into one digest, pinned to the value the game gave
@@ -66,8 +66,7 @@ TEST_F(SeededRun, PlaysTheSameFramesAsWhenItWasRecorded) {
         in.steering.verticalReleased = oldV != 0 && v != oldV;
         in.fire = fire;
         in.now = game.now + 16;
-        update_frame(in);
-        update_message();
+        run_world_step(in);
         if (f % 50 == 0)
             state.add(game.cameraX, game.balloonWorldX, game.balloonWorldY, game.health,
                       game.worldObjects.count(), game.shots.count(), game.stringSegments.count(),
@@ -93,7 +92,7 @@ TEST_F(SeededRun, PlaysTheSameFramesAsWhenItWasRecorded) {
     for (const Shot& s : game.shots.items()) state.add(s.x, s.y, s.hits);
     for (const BackdropBlock& b : game.backdropBlocks.items()) state.add(b.colour, b.x, b.width);
 
-    EXPECT_EQ(md5_hex(state.bytes()), "06d40715991f767766e47c729a21d860")
+    EXPECT_EQ(md5_hex(state.bytes()), "8ab22d0b1214e76d5b0a5a592f96c060")
         << "run " << game.runCount << ", health " << game.health << ", kills " << game.killCount
         << ", objects " << game.worldObjects.count() << ", camera " << game.cameraX;
 }

@@ -96,14 +96,20 @@ TEST(CheckLine, IsThirtyCharactersOfTheMd5OfNumberAndDraw) {
     EXPECT_EQ(check, digest.substr(1, 30));
 }
 
-TEST(CheckLine, ReseedsFromTheClockAfterwards) {
+TEST(CheckLine, LeavesTheGamesSequenceWhereItWas) {
+    // The game's sequence goes on past a check as if there had been none, so a record saved in
+    // the middle of a run changes nothing of the run.
+    random_seed(4321);
+    random_int(5);
+    const int32_t expected = random_int(1000000000);
+    random_seed(4321);
+    random_int(5);
     check_line("1.0");
-    const int32_t a = random_int(1000000000);
+    EXPECT_EQ(random_int(1000000000), expected);
+    // And never the check's own fixed sequence.
     random_seed(0x5EED1003);
     random_int(999999);
-    const int32_t fixedNext = random_int(1000000000);
-    // The check must not leave the generator on its fixed sequence.
-    EXPECT_NE(a, fixedNext);
+    EXPECT_NE(random_int(1000000000), expected);
 }
 
 TEST_F(Settings, FreshInstallWritesZeroAndNoColourLine) {

@@ -1,0 +1,80 @@
+#include "shell/replay_recorder.h"
+
+#include <cstdio>
+
+#include "shell/replay_run.h"
+#include "system/files.h"
+#include "system/save_folder.h"
+#include "world/game_state.h"
+
+namespace {
+
+struct Recording {
+    bool on = false;
+    ReplayStart start;
+    ReplayStreamWriter writer;
+};
+
+Recording recording;
+
+int keep(const std::string& path, const std::string& bytes) {
+    if (replace_file(path, path + ".new", bytes)) return 1;
+    std::fprintf(stderr, "Skyfloater: the run's replay could not be saved to %s\n", path.c_str());
+    return 0;
+}
+
+}  // namespace
+
+void begin_run_recording(ReplayPace pace) {
+    recording.on = true;
+    recording.start = capture_run_start(pace);
+    recording.writer.begin(game.now);
+}
+
+bool recording_run() {
+    return recording.on;
+}
+
+void record_step(const FrameInput& input) {
+    if (recording.on) recording.writer.add_step(input);
+}
+
+void record_key(ReplayRecordKind kind, int32_t colour) {
+    if (recording.on) recording.writer.add_key(kind, colour);
+}
+
+ReplayFile recorded_run() {
+    ReplayFile replay;
+    replay.start = recording.start;
+    replay.stream = recording.writer.stream();
+    replay.steps = recording.writer.steps();
+    replay.endAbu = game.runAbu;
+    replay.endDigest = world_digest();
+    return replay;
+}
+
+int save_run_replay() {
+    if (!recording.on) return 0;
+    const ReplayFile replay = recorded_run();
+    recording.on = false;
+    if (!make_save_folder()) {
+        std::fprintf(stderr, "Skyfloater: the run's replay could not be saved: no folder for it\n");
+        return 0;
+    }
+    const std::string bytes = encode_replay(replay);
+    const int saved = keep(last_replay_path(), bytes);
+    if (game.newRecord == 1) keep(record_replay_path(), bytes);
+    return saved;
+}
+
+void stop_run_recording() {
+    recording.on = false;
+}
+
+std::string last_replay_path() {
+    return save_path(LAST_REPLAY_FILE);
+}
+
+std::string record_replay_path() {
+    return save_path(RECORD_REPLAY_FILE);
+}
