@@ -12,6 +12,8 @@
 #include "shell/level.h"
 #include "shell/messages.h"
 #include "shell/pause.h"
+#include "shell/replay_player.h"
+#include "shell/replay_recorder.h"
 #include "system/clock.h"
 #include "system/quit_signals.h"
 #include "windows/windows.h"
@@ -48,6 +50,8 @@ void update_frame(const FrameInput& input) {
 }
 
 void run_world_step(const FrameInput& input) {
+    // The run's recording takes every step as it comes (nothing while none is made).
+    record_step(input);
     update_frame(input);
     slide_score_text();
     recycle_backdrop();
@@ -81,7 +85,10 @@ bool draw_world_picture() {
 void draw_frame() {
     // Sky, flat pass, transformed-sprite pass; then the centre message, which waits for a
     // frame whose sprite pass could start.
-    if (draw_world_picture()) draw_message();
+    if (draw_world_picture()) {
+        draw_message();
+        draw_watch_hint();
+    }
 }
 
 void run_frame() {
@@ -161,6 +168,10 @@ void run_steady_loop() {
 }
 
 }  // namespace
+
+ReplayPace game_pace() {
+    return game.steadyPace ? PACE_STEADY : PACE_CLASSIC;
+}
 
 void run_frame_loop() {
     // A termination signal ends the game as Escape does, through the quit path.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "shell/replay_file.h"
 #include "shell/steady_pace.h"
 #include "world/world_frame.h"
 
@@ -20,6 +21,9 @@ void run_frame_loop();
 // One frame of the classic pace.
 void run_frame();
 
+// The pace the loop runs the world at, as a replay names it.
+ReplayPace game_pace();
+
 // One display frame of the steady pace at this clock reading, without presenting: the window
 // events, the steps due on the schedule (each with the keys after it), then the picture at the
 // weight the schedule gives. A new run is never blended with the run before it. Steps stop
@@ -28,9 +32,10 @@ void run_frame();
 // animation frames.
 void run_steady_frame(StepSchedule& schedule, int64_t nowUs);
 
-// One world step with this input record: update_frame, then what moves with every step on the
-// screen: the score text slides in, backdrop blocks left behind come round again, the centre
-// message types on or goes. Everything of a step that is not a key's doing.
+// One world step with this input record: noted in the run's recording while one is made
+// (record_step), update_frame, then what moves with every step on the screen: the score text slides
+// in, backdrop blocks left behind come round again, the centre message types on or goes. Everything
+// of a step that is not a key's doing.
 void run_world_step(const FrameInput& input);
 
 // The world's part of a step, without devices or drawing: the world's steps, the consequences

@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/pause.h"
 #include "shell/quit.h"
+#include "shell/replay_player.h"
 #include "shell/replay_recorder.h"
 #include "system/dates.h"
 #include "system/files.h"
@@ -79,6 +80,7 @@ void choose_balloon_colour(int colour) {
 
 void handle_keys() {
     handle_restart_key();
+    handle_watch_key();
     if (key_released(KEY_S)) toggle_sound();
     if (key_released(KEY_M)) toggle_music();
     // F and I act only when let go while Shift is held; both releases are used up every frame,

@@ -47,9 +47,30 @@ InformationRequest information_request() {
         const std::string option = lower_case(program_parameter(i));
         if (option == "--help" || option == "-h") return USAGE_INFORMATION;
         if (option == "--version") return VERSION_INFORMATION;
-        if (option == "-c") ++i;  // its colour text is no option of its own
+        // A colour text or a replay's file name is no option of its own.
+        if (option == "-c" || option == "--replay" || option == "--verify") ++i;
     }
     return NO_INFORMATION;
+}
+
+ReplayRequest replay_request() {
+    ReplayRequest request;
+    const int count = count_program_parameters();
+    for (int i = 0; i < count; ++i) {
+        const std::string option = lower_case(program_parameter(i));
+        if (option == "-c") {
+            ++i;
+            continue;
+        }
+        if (option != "--replay" && option != "--verify") continue;
+        request.kind = option == "--replay" ? ReplayRequest::WATCH : ReplayRequest::VERIFY;
+        if (i + 1 < count)
+            request.file = program_parameter(i + 1);
+        else
+            request.missingFile = true;
+        return request;
+    }
+    return request;
 }
 
 std::string version_text() {
@@ -58,7 +79,7 @@ std::string version_text() {
 
 std::string usage_text() {
     return std::string("Usage: ") + PROGRAM_NAME +
-           " [-f | -w] [-i] [-c BBGGRR] [--steady]\n"
+           " [-f | -w] [-i] [-c BBGGRR] [--steady] [--replay FILE | --verify FILE]\n"
            "Steer a balloon over an endless landscape and shoot what is in your way.\n"
            "\n"
            "Options:\n"
@@ -68,6 +89,12 @@ std::string usage_text() {
            "  -c BBGGRR     balloon colour as six hexadecimal digits, blue first\n"
            "  --steady      the same pace on every display and machine: 75 steps a second,\n"
            "                drawn at the display's rate (without it, one step a frame)\n"
+           "  --replay FILE watch a recorded run (Escape or R ends it); the record and the\n"
+           "                settings stay as they are\n"
+           "  --verify FILE replay a recorded run as fast as it goes, without a window or\n"
+           "                sound, and print its distance and whether the world ended as\n"
+           "                recorded (exit 0), differently (1), or the file is unreadable,\n"
+           "                damaged or from another version (2)\n"
            "  -h, --help    show this text and exit\n"
            "  --version     show the version and exit\n"
            "\n"
@@ -82,13 +109,16 @@ std::string usage_text() {
            "  Shift+F       switch between window and full screen\n"
            "  Shift+I       immortality on or off\n"
            "  F12           screenshot into screens/\n"
+           "  W             after a game over: watch the run just ended\n"
            "  Escape        quit\n"
            "\n"
            "Files:\n"
            "  The pictures (see/) and sounds (hearm/) are read from the game's own folder.\n"
            "  The record and balloon colour (balloon.sav) and screenshots (screens/) are kept\n"
            "  in that folder when it is writable, otherwise in $XDG_DATA_HOME/skyfloater/\n"
-           "  (~/.local/share/skyfloater/ when XDG_DATA_HOME is unset or not absolute).\n";
+           "  (~/.local/share/skyfloater/ when XDG_DATA_HOME is unset or not absolute).\n"
+           "  Every run is recorded there: last.replay holds the last run played,\n"
+           "  record.replay the run that set the record.\n";
 }
 
 int answer_information_request() {
@@ -122,6 +152,8 @@ void read_options() {
             game.immortal = 1;
         } else if (option == "--steady") {
             game.steadyPace = 1;
+        } else if (option == "--replay" || option == "--verify") {
+            ++i;  // the replay's file, read before start-up
         } else if (option == "-c") {
             if (i + 1 >= count) {
                 warn("-c needs a colour of six hexadecimal digits (BBGGRR); none was given");

@@ -10,6 +10,9 @@
 //   -c BBGGRR    the balloon colour: exactly six hexadecimal digits, blue first
 //   --steady     the steady pace: STEPS_PER_SECOND world steps a second on any display and
 //                machine, drawn at the display's rate (the classic pace is one step a frame)
+//   --replay FILE  watch a recorded run instead of playing
+//   --verify FILE  replay a recorded run without a window or sound and say whether the world
+//                  ended as recorded
 //
 // Anything else, and a "-c" without six hexadecimal digits after it, gets a one-line warning
 // on standard error and is otherwise skipped; a skipped "-c" leaves the stored or default
@@ -25,6 +28,15 @@ enum InformationRequest { NO_INFORMATION = 0, USAGE_INFORMATION, VERSION_INFORMA
 
 // The first information option among the program parameters, or NO_INFORMATION.
 InformationRequest information_request();
+
+// What a --replay or --verify option asks for: the first of them wins; the file is the
+// parameter after it, taken as it is (not lower-cased). missingFile when it was the last one.
+struct ReplayRequest {
+    enum Kind { NONE = 0, WATCH, VERIFY } kind = NONE;
+    std::string file;
+    bool missingFile = false;
+};
+ReplayRequest replay_request();
 
 // The usage text printed for --help and the "Skyfloater <version>" line printed for --version,
 // each ending with a line feed.

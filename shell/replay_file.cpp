@@ -144,7 +144,10 @@ void read_start(Bytes& in, ReplayStart& s) {
     s.runStartTime = in.i32("the run's start time");
     s.musicStartTime = in.i32("the music's start time");
     s.beatPhase = in.real("the beat");
-    if (in.ok() && !(s.beatPhase >= 0 && s.beatPhase < 1)) in.fail("damaged: the beat is out of range");
+    if (in.ok() && !(s.beatPhase >= 0 && s.beatPhase < 1))
+        in.fail("damaged: the beat is out of range");
+    s.balloonWorldX = in.real("the balloon's place");
+    s.balloonWorldY = in.real("the balloon's place");
     s.lastHorizontalDir = in.i32("the steering memory");
     check_range(in, s.lastHorizontalDir, -1, 1, "the last horizontal direction");
     s.lastHorizontalRelease = in.i32("the steering memory");
@@ -184,7 +187,8 @@ void read_start(Bytes& in, ReplayStart& s) {
     check_range(in, int64_t(objects), 0, REPLAY_MAX_OBJECTS, "the level object count");
     // Each phase is four bytes: a count the file cannot hold is refused before anything is
     // made for it.
-    if (in.ok() && objects * 4 > in.left()) in.fail("truncated: it ends inside the level's objects");
+    if (in.ok() && objects * 4 > in.left())
+        in.fail("truncated: it ends inside the level's objects");
     if (in.ok()) s.objectPhases.reserve(objects);
     for (size_t i = 0; i < objects && in.ok(); ++i) s.objectPhases.push_back(in.real("a phase"));
 
@@ -393,6 +397,8 @@ std::string encode_replay(const ReplayFile& r) {
     put_i32(out, s.runStartTime);
     put_i32(out, s.musicStartTime);
     put_real(out, s.beatPhase);
+    put_real(out, s.balloonWorldX);
+    put_real(out, s.balloonWorldY);
     put_i32(out, s.lastHorizontalDir);
     put_i32(out, s.lastHorizontalRelease);
     put_real(out, s.horizontalBoost);
@@ -463,7 +469,8 @@ bool parse_replay(std::string_view bytes, std::string_view thisVersion, ReplayFi
     ReplayStart& s = replay->start;
     read_start(in, s);
     if (in.ok() && !thisVersion.empty() && s.gameVersion != thisVersion) {
-        *error = "recorded by Skyfloater " + s.gameVersion + ", this is " + std::string(thisVersion);
+        *error =
+            "recorded by Skyfloater " + s.gameVersion + ", this is " + std::string(thisVersion);
         return false;
     }
     replay->steps = in.u32("the step count");

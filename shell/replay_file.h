@@ -7,7 +7,8 @@
 //   "Skyfloater replay\n", u16 format version (REPLAY_FORMAT_VERSION), u8 length + the game's
 //   version text, u8 pace (0 classic, 1 steady), u8 option bits (1 immortal, 2 sound output,
 //   4 sound effects on, 8 music on), i32 balloon colour (-1 = none), i32 music length, r32
-//   record, the clocks and the steering, weapon and spawner memory of the start (ReplayStart),
+//   record, the clocks, the balloon's last place in the world and the steering, weapon and
+//   spawner memory of the start (ReplayStart),
 //   the random generator's tables and positions, the backdrop blocks, the phase of every level
 //   object, the shots still flying, u32 step count, u32 stream length, the step stream, and at
 //   the end r32 distance and the 16-byte MD5 digest of the world as the run left it.
@@ -74,7 +75,9 @@ struct ReplayStart {
     // The clock before the first step, the run's start time, the music's start and beat.
     int32_t now = 0, runStartTime = 0, musicStartTime = 0;
     float beatPhase = 0;
-    // The double tap's memory, the weapon's timing and the spawner's last wave.
+    // Where the balloon was last seen in the world (the first step's scrolling reads it), the
+    // double tap's memory, the weapon's timing and the spawner's last wave.
+    float balloonWorldX = 0, balloonWorldY = 0;
     int32_t lastHorizontalDir = 0, lastHorizontalRelease = 0;
     float horizontalBoost = 1;
     int32_t lastVerticalDir = 0, lastVerticalRelease = 0;

@@ -10,9 +10,11 @@
 #include "shell/level.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/startup.h"
 #include "shell/world_start.h"
 #include "system/checksum.h"
 #include "system/files.h"
+#include "system/program.h"
 #include "system/random.h"
 #include "system/text.h"
 #include "world/game_state.h"
@@ -63,6 +65,8 @@ ReplayStart capture_run_start(ReplayPace pace) {
     s.runStartTime = game.runStartTime;
     s.musicStartTime = game.musicStartTime;
     s.beatPhase = game.beatPhase;
+    s.balloonWorldX = game.balloonWorldX;
+    s.balloonWorldY = game.balloonWorldY;
     s.lastHorizontalDir = game.lastHorizontalDir;
     s.lastHorizontalRelease = game.lastHorizontalRelease;
     s.horizontalBoost = game.horizontalBoost;
@@ -118,6 +122,8 @@ bool apply_run_start(const ReplayStart& s, std::string* error) {
     game.runStartTime = s.runStartTime;
     game.musicStartTime = s.musicStartTime;
     game.beatPhase = s.beatPhase;
+    game.balloonWorldX = s.balloonWorldX;
+    game.balloonWorldY = s.balloonWorldY;
     game.lastHorizontalDir = s.lastHorizontalDir;
     game.lastHorizontalRelease = s.lastHorizontalRelease;
     game.horizontalBoost = s.horizontalBoost;
@@ -166,8 +172,11 @@ std::array<uint8_t, 16> world_digest() {
     StateBytes state;
     state.add(game.intro, game.gameOver, game.health, game.killCount, game.runAbu, game.recordAbu,
               game.newRecord, game.immortal, game.balloonColour, game.soundOn, game.musicOn);
-    state.add(game.now, game.musicStartTime, game.beatPhase, game.retryPromptTime,
-              game.runStartTime, game.skyTint1, game.skyTint2, game.skyTint3);
+    state.add(game.now, game.musicStartTime, game.beatPhase, game.runStartTime, game.skyTint1,
+              game.skyTint2, game.skyTint3);
+    // The prompt's time counts only in the game-over state, the message's figures only while
+    // there is a message: a run starts with whatever the run before left in them.
+    if (game.gameOver) state.add(game.retryPromptTime);
     state.add(game.balloonX, game.balloonY, game.balloonVX, game.balloonVY, game.balloonTilt,
               game.wobblePhase, game.balloonWorldX, game.balloonWorldY, game.horizontalBoost,
               game.verticalBoost, game.lastHorizontalRelease, game.lastVerticalRelease);
@@ -176,7 +185,8 @@ std::array<uint8_t, 16> world_digest() {
     state.add(game.ammo, game.lastShotTime, game.fireWasDown, game.stringSegmentCount);
     state.add_text(weapon_name(game.currentWeapon));
     state.add_text(game.messageText);
-    state.add(game.messageShown, game.messageEndTime);
+    if (!game.messageText.empty())
+        state.add(game.messageLength, game.messageShown, game.messageEndTime);
     const RandomState random = random_state();
     state.add(random);
     state.add(game.worldObjects.count(), game.worldObjects.current_index());
@@ -272,7 +282,12 @@ int verify_replay_file(const std::string& path) {
     std::string bytes;
     std::string error = read_replay_bytes(path, &bytes);
     VerifyResult result;
-    if (error.empty()) result = verify_replay_bytes(bytes, "see", &error);
+    if (error.empty()) {
+        // The file was named from the folder the game started in; the sprites' sizes come from
+        // the data folder.
+        move_to_data_folder(program_filename());
+        result = verify_replay_bytes(bytes, "see", &error);
+    }
     if (!result.readable) {
         std::fprintf(stderr, "Skyfloater: replay %s: %s\n", shown.c_str(), error.c_str());
         return 2;
@@ -281,10 +296,11 @@ int verify_replay_file(const std::string& path) {
         std::printf("%s: %s ABU in %u steps, the world ended as recorded\n", shown.c_str(),
                     format_real1(result.replayedAbu).c_str(), result.steps);
     else
-        std::printf("%s: %s ABU in %u steps (recorded: %s ABU), the world ended differently "
-                    "than recorded\n",
-                    shown.c_str(), format_real1(result.replayedAbu).c_str(), result.steps,
-                    format_real1(result.recordedAbu).c_str());
+        std::printf(
+            "%s: %s ABU in %u steps (recorded: %s ABU), the world ended differently "
+            "than recorded\n",
+            shown.c_str(), format_real1(result.replayedAbu).c_str(), result.steps,
+            format_real1(result.recordedAbu).c_str());
     std::fflush(stdout);
     return result.matched ? 0 : 1;
 }

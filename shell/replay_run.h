@@ -40,7 +40,8 @@ VerifyResult verify_replay_bytes(std::string_view bytes, const std::string& seeF
 
 // --verify FILE: prints one line and returns the exit code: 0 matched, 1 diverged (each with
 // the distance on standard output), 2 the file could not be read, is damaged or is from another
-// version (the reason on standard error). The current folder must be the data folder.
+// version (the reason on standard error). Reads the file first, then moves to the game's data
+// folder, whose sprites give the world its sizes.
 int verify_replay_file(const std::string& path);
 
 // The one-line reason a file could not be read as a replay, or an empty text when it was read

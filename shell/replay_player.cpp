@@ -1,0 +1,163 @@
+#include "shell/replay_player.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "audio/audio_startup.h"
+#include "audio/sound.h"
+#include "display/canvas.h"
+#include "display/screen.h"
+#include "display/text.h"
+#include "input/keyboard.h"
+#include "shell/game_loop.h"
+#include "shell/game_over.h"
+#include "shell/level.h"
+#include "shell/messages.h"
+#include "shell/replay_recorder.h"
+#include "shell/replay_run.h"
+#include "system/clock.h"
+#include "system/quit_signals.h"
+#include "windows/windows.h"
+#include "world/balloon_colour.h"
+#include "world/game_state.h"
+
+namespace {
+
+// A recorded stall (a dialog, a slow frame) is not waited out in full.
+constexpr int LONGEST_WAIT_MS = 1000;
+// Falling behind by more than this (a slow machine) gives up on catching up.
+constexpr int BEHIND_MS = 250;
+
+// What a replay takes over from the player for its time.
+struct PlayerSwitches {
+    int immortal, audioAvailable, soundOn, musicOn, musicLength, balloonColour;
+    float recordAbu;
+};
+
+PlayerSwitches take_switches() {
+    return {game.immortal,    game.audioAvailable, game.soundOn,  game.musicOn,
+            game.musicLength, game.balloonColour,  game.recordAbu};
+}
+
+void show_balloon_colour(int colour) {
+    recolour_balloon(colour);
+    game.balloonColour = colour;  // the template's own red keeps "none chosen"
+}
+
+void give_back(const PlayerSwitches& s) {
+    game.immortal = s.immortal;
+    game.audioAvailable = s.audioAvailable;
+    game.soundOn = s.soundOn;
+    game.musicOn = s.musicOn;
+    game.musicLength = s.musicLength;
+    game.recordAbu = s.recordAbu;
+    show_balloon_colour(s.balloonColour);
+    sound_volume(MUSIC_SOUND, game.musicOn ? 100 : 0);
+}
+
+enum Watching { GO_ON, ENDED, QUIT };
+
+// The window's events and the keys: the close box ends the game, Escape or R the replay. Both
+// end on the key's release, so nothing of it is left held for the game afterwards.
+Watching take_events() {
+    if (game.windowed)
+        for (int code; (code = poll_window_event()) != EVENT_NONE;)
+            if (code == EVENT_CLOSE_BOX) game.quitRequested = 1;
+    examine_keyboard();
+    if (game.quitRequested || quit_signal_arrived()) return QUIT;
+    if (key_released(KEY_ESCAPE) || key_released(KEY_R)) return ENDED;
+    return GO_ON;
+}
+
+// Waits until the real clock reaches `due`, answering events meanwhile.
+Watching wait_until(int32_t due) {
+    for (;;) {
+        const Watching w = take_events();
+        if (w != GO_ON) return w;
+        const int32_t left = due - elapsed_ms();
+        if (left <= 0) return GO_ON;
+        delay_ms(std::min(left, 10));
+    }
+}
+
+Watching play_steps(const ReplayFile& replay) {
+    ReplayStreamReader reader(replay.stream, replay.start.now);
+    ReplayRecord record;
+    int32_t recordedNow = replay.start.now;
+    int32_t due = elapsed_ms();
+    while (reader.next(&record) == 1) {
+        if (record.kind != RECORD_STEP) {
+            apply_replay_key(record);
+            continue;
+        }
+        const int64_t advance = int64_t(record.input.now) - recordedNow;
+        recordedNow = record.input.now;
+        due += int32_t(std::clamp<int64_t>(advance, 0, LONGEST_WAIT_MS));
+        if (elapsed_ms() - due > BEHIND_MS) due = elapsed_ms();
+        const Watching w = wait_until(due);
+        if (w != GO_ON) return w;
+        run_world_step(record.input);
+        draw_frame();
+        flip_screen();
+    }
+    return wait_until(elapsed_ms() + REPLAY_END_HOLD_MS);
+}
+
+}  // namespace
+
+bool play_replay(const ReplayFile& replay) {
+    const PlayerSwitches player = take_switches();
+    stop_run_recording();
+    if (game.audioAvailable == 1 && sound_exists(MUSIC_SOUND)) stop_sound(MUSIC_SOUND);
+    std::string error;
+    Watching result = ENDED;
+    if (apply_run_start(replay.start, &error)) {
+        show_balloon_colour(replay.start.balloonColour);
+        sound_volume(MUSIC_SOUND, game.musicOn ? 100 : 0);
+        result = play_steps(replay);
+    } else {
+        std::fprintf(stderr, "Skyfloater: the replay cannot be played: %s\n", error.c_str());
+    }
+    if (game.audioAvailable == 1 && sound_exists(MUSIC_SOUND)) stop_sound(MUSIC_SOUND);
+    give_back(player);
+    return result != QUIT;
+}
+
+void handle_watch_key() {
+    if (!key_released(KEY_W) || game.gameOver != 1 || !recording_run()) return;
+    const ReplayFile replay = recorded_run();
+    save_run_replay();
+    if (!play_replay(replay)) {
+        game.quitRequested = 1;  // nothing more to record: the run just watched stays the last
+        return;
+    }
+    // As after R: a new run, recorded from its start.
+    start_run();
+    begin_run_recording(game_pace());
+}
+
+void draw_watch_hint() {
+    if (game.gameOver != 1 || !recording_run() || game.messageText != RETRY_PROMPT ||
+        game.messageShown < game.messageLength)
+        return;
+    if (!begin_drawing(screen_canvas())) return;
+    // The message box's own style, one line below it.
+    set_draw_mode(DRAW_TEXT_OVER);
+    set_canvas_font(game.hudFont);
+    const int promptHeight = text_height(RETRY_PROMPT);
+    const int w = text_width(WATCH_HINT);
+    const int h = text_height(WATCH_HINT);
+    const int x = game.screenWidth / 2 - w / 2;
+    const int y = game.screenHeight * 2 / 3 + promptHeight + 14;
+    fill_box(x - 5, y - 5, w + 10, h + 10, 0x000000);
+    fill_box(x - 4, y - 4, w + 8, h + 8, 0xFFFFFF);
+    draw_text(x, y, WATCH_HINT, 0x000000);
+    end_drawing();
+}
+
+std::string load_replay_file(const std::string& path, ReplayFile* replay) {
+    std::string bytes;
+    std::string error = read_replay_bytes(path, &bytes);
+    if (error.empty()) parse_replay(bytes, SF_PROJECT_VERSION, replay, &error);
+    return error;
+}

@@ -1,0 +1,34 @@
+// Watching a replay in the open game: --replay FILE plays one and ends the game, and W after a
+// game over plays the run just ended and then starts a new run, as R would. Each step comes at
+// the time it came in the recording (a recorded stall longer than a second is cut to one), with
+// the game's own step, pictures and sounds; Escape or R ends the replay. While a replay plays,
+// its record, immortality, colour and sound switches are the recorded ones, and the player's
+// own come back afterwards: a replay never changes the record or the settings, and nothing of it
+// is recorded.
+#pragma once
+
+#include <string>
+
+#include "shell/replay_file.h"
+
+inline constexpr const char* WATCH_HINT = "Press W to watch this run.";
+// How long the last picture of a replay stays before the replay ends by itself.
+inline constexpr int REPLAY_END_HOLD_MS = 2000;
+
+// Plays the replay in the open game; its start must fit the game's world (apply_run_start).
+// Returns false when the game is to end (the close box, a termination signal), true when the
+// replay ran out or Escape or R ended it. The player's record, switches and colour are back
+// when it returns.
+bool play_replay(const ReplayFile& replay);
+
+// W released after a game over while the run is recorded: the run is kept (save_run_replay),
+// watched, and a new run begins, recorded in its turn.
+void handle_watch_key();
+
+// The hint below the retry prompt, drawn while the prompt shows fully typed after a game over of
+// a recorded run: a box in the message box's style with WATCH_HINT. After draw_message.
+void draw_watch_hint();
+
+// --replay FILE, before start-up: reads and checks the file (against this game's version).
+// Returns an empty text and fills *replay, or the one-line reason it cannot be played.
+std::string load_replay_file(const std::string& path, ReplayFile* replay);
