@@ -6,6 +6,11 @@
 namespace {
 
 constexpr std::string_view MAGIC = "Skyfloater replay\n";
+// Every real of a replay lies within this (a day of flight moves the world some 10^7 units), so
+// nothing the world computes from one overflows; every clock reading within CLOCK_LIMIT of 0
+// (twelve days of the program's clock), so no difference of two of them overflows.
+constexpr float REAL_LIMIT = 1e9f;
+constexpr int64_t CLOCK_LIMIT = int64_t(1) << 30;
 constexpr size_t MAX_NAME = 32;
 constexpr int REPEAT_MAX = 64;
 
@@ -90,8 +95,15 @@ public:
         const uint32_t bits = u32(what);
         float v;
         std::memcpy(&v, &bits, sizeof v);
-        if (ok() && !std::isfinite(v)) fail(std::string("damaged: ") + what + " is not a number");
+        if (ok() && !(std::isfinite(v) && std::fabs(v) <= REAL_LIMIT))
+            fail(std::string("damaged: ") + what + " is out of range");
         return ok() ? v : 0.0f;
+    }
+    int32_t clock(const char* what) {
+        const int32_t v = i32(what);
+        if (ok() && (v < -CLOCK_LIMIT || v > CLOCK_LIMIT))
+            fail(std::string("damaged: ") + what + " is out of range");
+        return v;
     }
     std::string_view take(size_t n, const char* what) {
         if (!need(n, what)) return {};
@@ -140,9 +152,9 @@ void read_start(Bytes& in, ReplayStart& s) {
     check_range(in, s.musicLength, 1, 100000000, "the music length");
     s.recordAbu = in.real("the record");
     if (in.ok() && s.recordAbu < 0) in.fail("damaged: the record is negative");
-    s.now = in.i32("the start clock");
-    s.runStartTime = in.i32("the run's start time");
-    s.musicStartTime = in.i32("the music's start time");
+    s.now = in.clock("the start clock");
+    s.runStartTime = in.clock("the run's start time");
+    s.musicStartTime = in.clock("the music's start time");
     s.beatPhase = in.real("the beat");
     if (in.ok() && !(s.beatPhase >= 0 && s.beatPhase < 1))
         in.fail("damaged: the beat is out of range");
@@ -150,14 +162,18 @@ void read_start(Bytes& in, ReplayStart& s) {
     s.balloonWorldY = in.real("the balloon's place");
     s.lastHorizontalDir = in.i32("the steering memory");
     check_range(in, s.lastHorizontalDir, -1, 1, "the last horizontal direction");
-    s.lastHorizontalRelease = in.i32("the steering memory");
+    s.lastHorizontalRelease = in.clock("the steering memory");
     s.horizontalBoost = in.real("the steering memory");
     s.lastVerticalDir = in.i32("the steering memory");
     check_range(in, s.lastVerticalDir, -1, 1, "the last vertical direction");
-    s.lastVerticalRelease = in.i32("the steering memory");
+    s.lastVerticalRelease = in.clock("the steering memory");
     s.verticalBoost = in.real("the steering memory");
+    if (in.ok() && !(s.horizontalBoost >= 0 && s.horizontalBoost <= 100 && s.verticalBoost >= 0 &&
+                     s.verticalBoost <= 100))
+        in.fail("damaged: a steering boost is out of range");
     s.ammo = in.i32("the weapon's state");
-    s.lastShotTime = in.i32("the weapon's state");
+    check_range(in, s.ammo, 0, 1000000, "the ammunition");
+    s.lastShotTime = in.clock("the weapon's state");
     s.fireWasDown = in.i32("the weapon's state");
     check_range(in, s.fireWasDown, 0, 1, "the fire memory");
     s.lastWaveWasThrower = in.i32("the spawner's state");
@@ -179,7 +195,9 @@ void read_start(Bytes& in, ReplayStart& s) {
         b.width = in.real("a backdrop block");
         b.height = in.real("a backdrop block");
         b.depth = in.real("a backdrop block");
-        if (in.ok() && !(b.depth > 0)) in.fail("damaged: a backdrop block has no depth");
+        if (in.ok() &&
+            !(b.depth >= 1 && b.width >= 0 && b.width <= 1e6f && b.height >= 0 && b.height <= 1e6f))
+            in.fail("damaged: a backdrop block is out of range");
         s.backdrop.push_back(b);
     }
 
@@ -206,7 +224,7 @@ void read_start(Bytes& in, ReplayStart& s) {
         shot.angle = in.real("a shot");
         shot.hits = in.i32("a shot");
         shot.frame = in.i32("a shot");
-        shot.frameTime = in.i32("a shot");
+        shot.frameTime = in.clock("a shot");
         check_range(in, shot.hits, 0, 1000000, "a shot's hit count");
         check_range(in, shot.frame, 0, 1000, "a shot's frame");
         s.shots.push_back(std::move(shot));
@@ -313,7 +331,8 @@ int ReplayStreamReader::fail(const std::string& why) {
 
 int ReplayStreamReader::take_step(uint8_t bits, int64_t advance, ReplayRecord* record) {
     const int64_t now = now_ + advance;
-    if (now < INT32_MIN || now > INT32_MAX) return fail("damaged: a step's clock is out of range");
+    if (now < -CLOCK_LIMIT || now > CLOCK_LIMIT)
+        return fail("damaged: a step's clock is out of range");
     now_ = now;
     haveStep_ = true;
     lastBits_ = bits;

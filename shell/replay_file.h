@@ -27,8 +27,9 @@
 //   0xC4       the colour picker chose a colour: 3 bytes, the colour value
 // A key record stands where the key acted: after the step it followed.
 //
-// Reading treats the bytes as foreign: every count is bounded, every record checked, and a
-// file that breaks any rule is refused with a one-line reason; nothing is allocated beyond the
+// Reading treats the bytes as foreign: every count is bounded, every record checked, every real
+// finite and within 10^9, every clock reading within 2^30 of 0, and a file that breaks any rule
+// is refused with a one-line reason; nothing is allocated beyond the
 // bytes themselves and a few small tables.
 #pragma once
 

@@ -47,11 +47,10 @@ TEST(ReplayStream, EveryRecordComesBackAsItWasWritten) {
     for (int i = 0; i < 5000; ++i) {
         if (pick() % 50 == 0) bits = uint8_t(pick() % 128);
         int advance = i < 2000 ? (i % 3 == 2 ? 14 : 13) : int(pick() % 9) + 10;
-        if (i == 3000) advance = 40000;      // a stall
-        if (i == 3500) advance = -3600000;   // the wall clock set back
-        if (i == 4000) advance = INT32_MAX;  // at the edge of the clock's range
+        if (i == 3000) advance = 40000;                         // a stall
+        if (i == 3500) advance = -3600000;                      // the wall clock set back
+        if (i == 4000) advance = (1 << 30) - 20000 - int(now);  // near the end of its range
         now += advance;
-        if (now > INT32_MAX) now = INT32_MAX;
         ReplayRecord r;
         r.input = input_from_bits(bits, int32_t(now));
         writer.add_step(r.input);
@@ -216,6 +215,7 @@ TEST_F(ReplayBytes, DamagedAndForeignFilesSayWhy) {
         {with(stream, "\xc9"), "unknown record 0xC9"},
         {with(stream, "\x85"), "repetition comes before any step"},
         {with(stream + 1, "\xff\xff\xff\xff\xff"), "advance is too long"},
+        {with(stream + 1, "\xfe\xff\xff\xff\x0f"), "a step's clock is out of range"},
     };
     for (const Case& c : cases)
         EXPECT_NE(parse_error(c.bytes).find(c.says), std::string::npos)

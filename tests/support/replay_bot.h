@@ -70,20 +70,30 @@ public:
     const std::set<std::string>& weapons_held() const { return held_; }
 
 private:
-    // Toward the nearest weapon ahead, else a wandering course; fire in bursts.
+    // Toward the nearest weapon ahead (one not held yet first), else a wandering course; fire
+    // in bursts.
     void choose() {
         oldH_ = h_;
         oldV_ = v_;
         const WorldObject* target = nullptr;
+        bool targetNew = false;
         for (const WorldObject& o : game.worldObjects.items()) {
             if (!(o.flags & PICKUP) || (o.flags & DESTROYED) || !(o.flags & ACTIVE)) continue;
             if (o.x < game.balloonWorldX - 40 || o.x > game.cameraX + 600) continue;
-            if (!target || o.x < target->x) target = &o;
+            const bool isNew = o.type->weapon && !held_.count(game.weapons.name_of(o.type->weapon));
+            if (!target || (isNew && !targetNew) || (isNew == targetNew && o.x < target->x)) {
+                target = &o;
+                targetNew = isNew;
+            }
         }
         if (target && hold_ <= 0) {
-            const float dy = target->y - game.balloonWorldY;
-            v_ = dy > 20 ? 1 : dy < -20 ? 2 : 0;
-            h_ = target->x > game.balloonWorldX + 30 ? 2 : 0;
+            // The middle of its hit box against the middle of the balloon.
+            const ObjectType& t = *target->type;
+            const float boxTop = t.insetTop * target->scale;
+            const float boxHeight = (float(t.size) - t.insetTop - t.insetBottom) * target->scale;
+            const float dy = (target->y - boxTop - boxHeight / 2) - (game.balloonWorldY - 32);
+            v_ = dy > 8 ? 1 : dy < -8 ? 2 : 0;
+            h_ = target->x + t.insetLeft * target->scale > game.balloonWorldX + 20 ? 2 : 0;
         } else if (--hold_ <= 0) {
             hold_ = int(pick_() % 40) + 10;
             h_ = int(pick_() % 3);

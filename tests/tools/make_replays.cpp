@@ -25,6 +25,7 @@ bool write(const std::string& path) {
         std::fprintf(stderr, "make_replays: %s could not be written\n", path.c_str());
         return false;
     }
+    std::fflush(stdout);
     std::printf("%s: %u steps, %.1f ABU, %zu bytes\n", path.c_str(), replay.steps, replay.endAbu,
                 bytes.size());
     return true;
@@ -47,22 +48,26 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5 * 60 * STEPS_PER_SECOND; ++i) longRun.step();
     if (!write(out + "immortal-long.replay")) return 1;
 
-    replay_bot::build_world(see, 2002);
-    game.immortal = 1;
-    replay_bot::Bot weapons(2002);
-    weapons.start_clock();
-    begin_run_recording(PACE_STEADY);
-    const size_t all = size_t(game.weapons.count());
-    for (int i = 0; weapons.weapons_held().size() < all; ++i) {
-        if (i == 20 * 60 * STEPS_PER_SECOND) {
-            std::fprintf(stderr, "make_replays: %zu of %zu weapons held after 20 minutes\n",
-                         weapons.weapons_held().size(), all);
-            return 1;
+    // Some weapons come seldom: the first seed whose run meets them all within 20 minutes.
+    bool everyWeapon = false;
+    for (uint32_t seed = 2002; seed < 2042 && !everyWeapon; ++seed) {
+        replay_bot::build_world(see, int32_t(seed));
+        game.immortal = 1;
+        replay_bot::Bot weapons(seed);
+        weapons.start_clock();
+        begin_run_recording(PACE_STEADY);
+        const size_t all = size_t(game.weapons.count());
+        for (int i = 0; i < 20 * 60 * STEPS_PER_SECOND && !everyWeapon; ++i) {
+            weapons.step();
+            everyWeapon = weapons.weapons_held().size() == all;
         }
-        weapons.step();
+        // A moment with the last one.
+        for (int i = 0; everyWeapon && i < 3 * STEPS_PER_SECOND; ++i) weapons.step();
     }
-    // A moment with the last one.
-    for (int i = 0; i < 3 * STEPS_PER_SECOND; ++i) weapons.step();
+    if (!everyWeapon) {
+        std::fprintf(stderr, "make_replays: no run met every weapon\n");
+        return 1;
+    }
     if (!write(out + "every-weapon.replay")) return 1;
 
     replay_bot::build_world(see, 3003);
