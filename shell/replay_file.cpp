@@ -149,7 +149,7 @@ void read_start(Bytes& in, ReplayStart& s) {
     s.balloonColour = in.i32("the balloon colour");
     check_range(in, s.balloonColour, -1, 0xFFFFFF, "the balloon colour");
     s.musicLength = in.i32("the music length");
-    check_range(in, s.musicLength, 1, 100000000, "the music length");
+    check_range(in, s.musicLength, 0, 100000000, "the music length");
     s.recordAbu = in.real("the record");
     if (in.ok() && s.recordAbu < 0) in.fail("damaged: the record is negative");
     s.now = in.clock("the start clock");

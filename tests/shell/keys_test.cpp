@@ -12,7 +12,12 @@
 #include "platform/colour_picker.h"
 #include "platform/video.h"
 #include "shell/frame_input.h"
+#include "shell/game_loop.h"
+#include "shell/game_over.h"
+#include "shell/replay_player.h"
+#include "shell/replay_recorder.h"
 #include "shell/settings.h"
+#include "system/save_folder.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/gl_driver.h"
 #include "tests/support/key_taps.h"
@@ -41,7 +46,8 @@ protected:
         frames(5);
     }
     void TearDown() override {
-        desktop_.tool({"xdotool", "keyup", "shift", "space", "s", "m", "i", "c", "r", "Escape"});
+        desktop_.tool(
+            {"xdotool", "keyup", "shift", "space", "s", "m", "i", "c", "r", "w", "Escape"});
         end_windows();
         harness::stop_video();
         server_.stop();
@@ -314,6 +320,48 @@ TEST_F(ToggleKeys, RStartsARunWhilePlayingAndAfterTheEndButNotInTheIntro) {
     EXPECT_EQ(game.intro, 1);
     EXPECT_EQ(game.messageText, "");
     EXPECT_TRUE(played("sad"));
+}
+
+TEST_F(ToggleKeys, WAfterAGameOverWatchesTheRunKeepsItAndStartsANewOne) {
+    // The run's replay is kept in the save folder: a folder of this test's own.
+    const std::string folder = harness::make_temp_folder("sf-watch-key");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    choose_save_folder();
+    load_level();
+    game.runStartTime = game.now;
+    game.recordAbu = 99;
+    begin_run_recording(PACE_CLASSIC);
+    FrameInput in{};
+    in.steering.right = true;
+    for (int i = 0; i < 120; ++i) {
+        in.now = game.now + 13;
+        run_world_step(in);
+    }
+    const int runs = game.runCount;
+
+    // W does nothing while the run goes on.
+    tap("w", KEY_W);
+    EXPECT_EQ(game.runCount, runs);
+    EXPECT_FALSE(fs::exists("last.replay"));
+
+    // After the end: the run is kept and played (about three seconds here), then a new run
+    // starts, recorded in its turn, with the player's record back.
+    game.intro = 0;
+    enter_game_over();
+    tap("w", KEY_W);
+    EXPECT_EQ(game.runCount, runs + 1);
+    EXPECT_EQ(game.gameOver, 0);
+    EXPECT_EQ(game.intro, 1);
+    EXPECT_EQ(game.recordAbu, 99.0f);
+    EXPECT_TRUE(recording_run());
+    ReplayFile kept;
+    std::string error;
+    ASSERT_EQ(load_replay_file("last.replay", &kept), "");
+    EXPECT_EQ(kept.steps, 120u);
+    stop_run_recording();
+    fs::current_path(before);
+    fs::remove_all(folder);
 }
 
 TEST_F(ToggleKeys, CDoesNothingInFullScreenAndEscapeQuits) {

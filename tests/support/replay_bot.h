@@ -37,8 +37,8 @@ class Bot {
 public:
     explicit Bot(uint32_t seed) : pick_(seed) {}
 
-    // One frame as the game plays it: the input is recorded, the step runs, the message box
-    // goes on.
+    // One frame as the game plays it: the step runs (recorded while a recording is made), the
+    // message box goes on.
     void step() {
         choose();
         FrameInput in{};
