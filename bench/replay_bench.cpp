@@ -1,5 +1,5 @@
 // What the replays cost, on the real tables, sprites and level, without a screen:
-// - BM_WorldStep/0 and /1: one world step as the loop runs it (run_world_step, end_world_step),
+// - BM_WorldStep/0 and /1: one world step as the loop runs it (run_world_step),
 //   300,000 of them after 600,
 //   without and with the run being recorded; the input changes every 20 steps and the clock
 //   advances as at the steady pace, so the recording writes what a played run writes. The two
@@ -62,12 +62,10 @@ void BM_WorldStep(benchmark::State& state) {
     int64_t count = 0;
     for (; count < 600; ++count) {
         run_world_step(input_of(count));
-        end_world_step();
     }
     if (state.range(0)) begin_run_recording(PACE_STEADY);
     for (auto _ : state) {
         run_world_step(input_of(count++));
-        end_world_step();
     }
     stop_run_recording();
 }
@@ -78,7 +76,6 @@ void BM_KeepRun(benchmark::State& state) {
     begin_run_recording(PACE_STEADY);
     for (int64_t count = 0; count < 75 * 180; ++count) {
         run_world_step(input_of(count));
-        end_world_step();
     }
     size_t bytes = 0;
     for (auto _ : state) {
