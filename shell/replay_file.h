@@ -50,7 +50,7 @@ inline constexpr uint32_t REPLAY_MAX_STEPS = 75u * 3600u * 24u;
 inline constexpr size_t REPLAY_MAX_BACKDROP = 64;
 inline constexpr size_t REPLAY_MAX_OBJECTS = 8192;
 inline constexpr size_t REPLAY_MAX_SHOTS = 4096;
-inline constexpr size_t REPLAY_MAX_FILE_BYTES = 64u << 20;
+inline constexpr size_t REPLAY_MAX_FILE_BYTES = 32u << 20;
 
 enum ReplayPace : uint8_t { PACE_CLASSIC = 0, PACE_STEADY = 1 };
 

@@ -36,7 +36,15 @@ bool recording_run() {
 }
 
 void record_step(const FrameInput& input) {
-    if (recording.on) recording.writer.add_step(input);
+    if (!recording.on) return;
+    if (recording.writer.steps() == REPLAY_MAX_STEPS) {
+        // Longer than any replay may be (a day of play): this run is not kept.
+        recording.on = false;
+        std::fprintf(stderr,
+                     "Skyfloater: this run is longer than a replay holds; it is not kept\n");
+        return;
+    }
+    recording.writer.add_step(input);
 }
 
 void record_key(ReplayRecordKind kind, int32_t colour) {

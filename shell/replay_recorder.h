@@ -18,7 +18,9 @@ inline constexpr const char* RECORD_REPLAY_FILE = "record.replay";
 void begin_run_recording(ReplayPace pace);
 // Whether a run is being recorded.
 bool recording_run();
-// The step about to run, with its input; nothing when no run is recorded.
+// The step about to run, with its input; nothing when no run is recorded. A run that grows
+// longer than REPLAY_MAX_STEPS stops being recorded (and is not kept), with a line on standard
+// error.
 void record_step(const FrameInput& input);
 // A key's action, where it acted; nothing when no run is recorded.
 void record_key(ReplayRecordKind kind, int32_t colour = 0);
