@@ -15,6 +15,7 @@
 #include "shell/replay_recorder.h"
 #include "shell/replay_run.h"
 #include "system/files.h"
+#include "system/save_folder.h"
 #include "system/text.h"
 #include "tests/support/command.h"
 #include "tests/support/replay_bot.h"
@@ -161,6 +162,49 @@ TEST(ReplayRun, AnyChangeToTheRunIsSeen) {
         EXPECT_TRUE(changed.readable) << error;
         EXPECT_FALSE(changed.matched) << change;
     }
+}
+
+TEST(ReplayRecorder, KeepsTheLastRunAndTheRecordsRun) {
+    const std::string folder = harness::make_temp_folder("sf-replay-keep");
+    ASSERT_FALSE(folder.empty());
+    const fs::path back = fs::current_path();
+    fs::current_path(folder);
+    choose_save_folder();
+    std::string error;
+    auto verified = [&](const std::string& file) {
+        std::string bytes;
+        EXPECT_EQ(read_replay_bytes(file, &bytes), "");
+        return verify_replay_bytes(bytes, SEE, &error).matched;
+    };
+
+    // The first run beats the record of 0: it is the last run and the record's run.
+    replay_bot::build_world(SEE, 51);
+    replay_bot::Bot bot(51);
+    bot.start_clock();
+    begin_run_recording(PACE_STEADY);
+    for (int i = 0; i < 1500; ++i) bot.step();
+    ASSERT_EQ(game.newRecord, 1);
+    EXPECT_EQ(save_run_replay(), 1);
+    EXPECT_FALSE(recording_run());
+    const std::string record = harness::read_file("record.replay");
+    EXPECT_EQ(harness::read_file("last.replay"), record);
+    EXPECT_TRUE(verified("record.replay")) << error;
+
+    // A run below the record replaces only the last run.
+    replay_bot::Bot::new_run();
+    game.recordAbu = 100000;
+    begin_run_recording(PACE_STEADY);
+    for (int i = 0; i < 700; ++i) bot.step();
+    EXPECT_EQ(save_run_replay(), 1);
+    EXPECT_EQ(harness::read_file("record.replay"), record);
+    EXPECT_NE(harness::read_file("last.replay"), record);
+    EXPECT_TRUE(verified("last.replay")) << error;
+    EXPECT_EQ(save_run_replay(), 0) << "nothing recorded since";
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_NE(entry.path().extension(), ".new") << "left behind: " << entry.path();
+
+    fs::current_path(back);
+    fs::remove_all(folder);
 }
 
 // A small replay, and its bytes changed in the ways a damaged or foreign file is.
