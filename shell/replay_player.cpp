@@ -15,11 +15,13 @@
 #include "shell/messages.h"
 #include "shell/replay_recorder.h"
 #include "shell/replay_run.h"
+#include "shell/steady_pace.h"
 #include "system/clock.h"
 #include "system/quit_signals.h"
 #include "windows/windows.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
+#include "world/picture_blend.h"
 
 namespace {
 
@@ -80,7 +82,8 @@ Watching wait_until(int32_t due) {
     }
 }
 
-Watching play_steps(const ReplayFile& replay) {
+// The classic pace: one picture per step, each step when its recorded time has come.
+Watching play_classic(const ReplayFile& replay) {
     ReplayStreamReader reader(replay.stream, replay.start.now);
     ReplayRecord record;
     int32_t recordedNow = replay.start.now;
@@ -100,6 +103,82 @@ Watching play_steps(const ReplayFile& replay) {
         draw_frame();
         flip_screen();
     }
+    return GO_ON;
+}
+
+// The steady pace, as the game's steady loop runs it: STEPS_PER_SECOND steps a second on a
+// schedule of its own, the keys right after the step they followed, the picture drawn at the
+// display's rate between the last two steps. A stall of the playback drops time, never a step.
+struct SteadyPlayback {
+    ReplayStreamReader* reader = nullptr;
+    bool ended = false;
+    Watching watching = GO_ON;
+};
+SteadyPlayback steady;
+
+// The key records after a step, up to the next step (kept for its turn) or the end.
+bool stepPending = false;
+FrameInput pendingStep;
+
+void read_up_to_next_step() {
+    ReplayRecord record;
+    stepPending = false;
+    int got;
+    while ((got = steady.reader->next(&record)) == 1 && record.kind != RECORD_STEP)
+        apply_replay_key(record);
+    if (got == 1) {
+        stepPending = true;
+        pendingStep = record.input;
+    } else {
+        steady.ended = true;
+    }
+}
+
+void run_replay_frame(StepSchedule& schedule, int64_t nowUs) {
+    steady.watching = take_events();
+    if (steady.watching != GO_ON) return;
+    const int due = steps_due(schedule, nowUs);
+    for (int i = 0; i < due && stepPending; ++i) {
+        begin_step(schedule);
+        if (i == due - 1) remember_step_start();
+        run_world_step(pendingStep);
+        read_up_to_next_step();
+    }
+    set_blend_weight(picture_weight(schedule, nowUs));
+    draw_frame();
+}
+
+void present_replay_frame() {
+    flip_screen();
+}
+
+Watching play_steady(const ReplayFile& replay) {
+    ReplayStreamReader reader(replay.stream, replay.start.now);
+    steady = SteadyPlayback{&reader};
+    read_up_to_next_step();
+    StepSchedule schedule;
+    const bool waits = set_screen_sync(true);
+    const SteadyDriver driver{.clock_us = elapsed_us,
+                              .run_frame = run_replay_frame,
+                              .present = present_replay_frame,
+                              .sleep_us = delay_us,
+                              .presentWaits = waits};
+    while (steady.watching == GO_ON && !steady.ended) run_steady_pass(schedule, driver);
+    // The last step's own picture, not one between it and the step before.
+    forget_step_start();
+    if (steady.watching == GO_ON) {
+        draw_frame();
+        flip_screen();
+    }
+    // The game's own loop sets the sync it wants; a classic game presents at once.
+    if (!game.steadyPace) set_screen_sync(false);
+    return steady.watching;
+}
+
+Watching play_steps(const ReplayFile& replay) {
+    const Watching w =
+        replay.start.pace == PACE_STEADY ? play_steady(replay) : play_classic(replay);
+    if (w != GO_ON) return w;
     return wait_until(elapsed_ms() + REPLAY_END_HOLD_MS);
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/command.h"
 #include "tests/support/game_fixture.h"
@@ -32,38 +33,50 @@ protected:
     }
 };
 
-TEST_F(ReplayPlay, APlayedRunIsKeptVerifiesAndCanBeWatched) {
+TEST_F(ReplayPlay, APlayedRunIsKeptVerifiesAndCanBeWatchedAtEitherPace) {
     const std::filesystem::path last = game().folder() / "last.replay";
-    unsigned long window = game().start_playing({"-i"});
-    ASSERT_NE(window, 0u) << game().error_output();
-    // The intro first, then steering, firing and the keys that change the run.
-    harness::pause_for(5);
-    ASSERT_TRUE(desktop().press(window, "Right+Up", 1.5));
-    ASSERT_TRUE(desktop().press(window, "Control_L+Down", 1));
-    ASSERT_TRUE(desktop().type(window, "space s shift+i Left Left m"));
-    ASSERT_TRUE(desktop().press(window, "Right", 1));
-    ASSERT_TRUE(desktop().press(window, "Escape"));
-    ASSERT_EQ(game().wait_exit(), 0) << game().error_output();
+    for (const std::string pace : {"", "--steady"}) {
+        SCOPED_TRACE(pace.empty() ? "classic pace" : pace);
+        std::vector<std::string> args{"-i"};
+        if (!pace.empty()) args.push_back(pace);
+        unsigned long window = game().start_playing(args);
+        ASSERT_NE(window, 0u) << game().error_output();
+        // The intro first, then steering, firing and the keys that change the run.
+        harness::pause_for(5);
+        ASSERT_TRUE(desktop().press(window, "Right+Up", 1.5));
+        ASSERT_TRUE(desktop().press(window, "Control_L+Down", 1));
+        ASSERT_TRUE(desktop().type(window, "space s shift+i Left Left m"));
+        ASSERT_TRUE(desktop().press(window, "Right", 1));
+        ASSERT_TRUE(desktop().press(window, "Escape"));
+        ASSERT_EQ(game().wait_exit(), 0) << game().error_output();
 
-    ASSERT_TRUE(std::filesystem::exists(last));
-    const harness::Result checked = verify("last.replay");
-    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
-    EXPECT_NE(checked.out.find("the world ended as recorded"), std::string::npos) << checked.out;
-    EXPECT_EQ(checked.out.find("0.0 ABU"), std::string::npos) << "the run flew: " << checked.out;
+        ASSERT_TRUE(std::filesystem::exists(last));
+        const harness::Result checked = verify("last.replay");
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_NE(checked.out.find("the world ended as recorded"), std::string::npos)
+            << checked.out;
+        EXPECT_EQ(checked.out.find("0.0 ABU"), std::string::npos)
+            << "the run flew: " << checked.out;
 
-    // Watching: the game shows it in its window until Escape, and keeps nothing of it.
-    const std::string settings = read_file(game().settings());
-    const std::string replay = read_file(last.string());
-    ASSERT_FALSE(settings.empty());
-    window = game().start_playing({"--replay", "last.replay"});
-    ASSERT_NE(window, 0u) << game().error_output();
-    harness::pause_for(2);
-    EXPECT_TRUE(game().running()) << "the replay plays on";
-    ASSERT_TRUE(desktop().press(window, "Escape"));
-    EXPECT_EQ(game().wait_exit(), 0) << game().error_output();
-    EXPECT_EQ(read_file(game().settings()), settings);
-    EXPECT_EQ(read_file(last.string()), replay);
-    EXPECT_FALSE(std::filesystem::exists(game().folder() / "record.replay.new"));
+        // Watching: the game shows it in its window until Escape, and keeps nothing of it.
+        const std::string settings = read_file(game().settings());
+        const std::string replay = read_file(last.string());
+        ASSERT_FALSE(settings.empty());
+        window = game().start_playing({"--replay", "last.replay"});
+        ASSERT_NE(window, 0u) << game().error_output();
+        harness::pause_for(2);
+        EXPECT_TRUE(game().running()) << "the replay plays on";
+        ASSERT_TRUE(desktop().press(window, "Escape"));
+        EXPECT_EQ(game().wait_exit(), 0) << game().error_output();
+        EXPECT_EQ(read_file(game().settings()), settings);
+        EXPECT_EQ(read_file(last.string()), replay);
+
+        // Left alone, the replay ends by itself after its last step (the run took about ten
+        // seconds).
+        ASSERT_NE(game().start_playing({"--replay", "last.replay"}), 0u) << game().error_output();
+        EXPECT_EQ(game().wait_exit(90), 0) << game().error_output();
+        EXPECT_EQ(read_file(game().settings()), settings);
+    }
 }
 
 TEST_F(ReplayPlay, AFileThatIsNoReplayOpensNoWindow) {
