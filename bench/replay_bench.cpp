@@ -1,5 +1,6 @@
 // What the replays cost, on the real tables, sprites and level, without a screen:
-// - BM_WorldStep/0 and /1: one world step as the loop runs it (run_world_step),
+// - BM_WorldStep/0 and /1 (run them interleaved, --benchmark_enable_random_interleaving): one world
+// step as the loop runs it (run_world_step),
 //   300,000 of them after 600,
 //   without and with the run being recorded; the input changes every 20 steps and the clock
 //   advances as at the steady pace, so the recording writes what a played run writes. The two
