@@ -1,8 +1,7 @@
 // What the replays cost, on the real tables, sprites and level, without a screen:
-// - BM_WorldStep/0 and /1 (run them interleaved, --benchmark_enable_random_interleaving): one world
-// step as the loop runs it (run_world_step),
-//   300,000 of them after 600,
-//   without and with the run being recorded; the input changes every 20 steps and the clock
+// - BM_WorldStep/0 and /1: one world step as the loop runs it (run_world_step), 300,000 of them
+//   after 600, without and with the run being recorded (run them interleaved, with
+//   --benchmark_enable_random_interleaving); the input changes every 20 steps and the clock
 //   advances as at the steady pace, so the recording writes what a played run writes. The two
 //   do the same steps with the same world; the difference is the recording's share of a step.
 // - BM_KeepRun: the end of a three-minute recorded run: the world's digest and the file's bytes
