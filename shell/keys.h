@@ -1,5 +1,6 @@
 // The keys that are neither steering nor firing, read once per frame after the frame is shown:
-// R (a new run), S (sound effects), M (music, muted without restarting it), Shift+F (relaunch in
+// R (a new run), W (after a game over: watch the run just ended, shell/replay_player.h),
+// S (sound effects), M (music, muted without restarting it), Shift+F (relaunch in
 // the other screen mode), Shift+I (immortality), Space (one new random balloon colour per press),
 // C (the colour picker, in a window only) and Escape (quit after this frame). F12 saves a
 // screenshot into "screens/" in the save folder (system/save_folder.h).
