@@ -16,7 +16,6 @@
 
 namespace {
 
-
 bool write(const std::string& path) {
     const ReplayFile replay = recorded_run();
     stop_run_recording();
