@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/sound.h"
 #include "platform/audio_output.h"
 
@@ -61,7 +65,32 @@ using AliasedSample = int16_t __attribute__((may_alias));
 // move by whole samples, and the output's buffers.
 void mix_native(AliasedSample* __restrict destination, const AliasedSample* __restrict source,
                 int samples, int f) {
-    for (int i = 0; i < samples; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight samples at a time. For f < 128, |s| * f / 128 rounded down is the high half of the
+    // unsigned product |s| * (f << 9) (|s| <= 32768 and f << 9 <= 65024 both fit 16 unsigned
+    // bits), and giving it back the sign of s truncates toward zero, as s * f / 128 does. The
+    // scaled sample always fits 16 bits, so the saturating add is the sum clipped to 16 bits.
+    if (f == 128) {
+        for (; i + 8 <= samples; i += 8) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_adds_epi16(d, s));
+        }
+    } else {
+        const __m128i factor = _mm_set1_epi16(int16_t(uint16_t(f << 9)));
+        for (; i + 8 <= samples; i += 8) {
+            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
+            __m128i sign = _mm_srai_epi16(s, 15);
+            __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(s, sign), sign);
+            __m128i scaled = _mm_mulhi_epu16(magnitude, factor);
+            __m128i v = _mm_sub_epi16(_mm_xor_si128(scaled, sign), sign);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_adds_epi16(d, v));
+        }
+    }
+#endif
+    for (; i < samples; ++i) {
         int v = source[i] * f / 128;
         int t = v + destination[i];
         destination[i] = int16_t(t < -32768 ? -32768 : (t > 32767 ? 32767 : t));
@@ -131,7 +160,7 @@ void mix_samples(uint8_t* destination, const uint8_t* source, int byteCount, int
     bool aligned =
         ((reinterpret_cast<uintptr_t>(destination) | reinterpret_cast<uintptr_t>(source)) & 1) == 0;
     if (std::endian::native == std::endian::little && aligned) {
-        // Whole samples in the host's order: a plain loop the compiler turns into vector code.
+        // Whole samples in the host's order, eight at a time where the processor has SSE2.
         mix_native(reinterpret_cast<AliasedSample*>(destination),
                    reinterpret_cast<const AliasedSample*>(source), samples, f);
         return;

@@ -1,6 +1,6 @@
 // Audio benchmarks beside their nearest peers: our 32-voice mix against the same mix made with
-// SDL's own mixing routine, and loading the game's music whole against a plain vorbisfile
-// decode loop of the same file.
+// SDL's own mixing routine and against the memory traffic any such mix needs, and loading the
+// game's music whole against a plain vorbisfile decode loop of the same file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -65,6 +65,31 @@ void BM_Mix32VoicesSdlMixAudioFormat(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * BUFFER_BYTES * VOICE_COUNT);
 }
 BENCHMARK(BM_Mix32VoicesSdlMixAudioFormat);
+
+// The floor of any 32-voice mix at this machine's memory speed: one read of each voice's
+// samples and one write of the output buffer, with no arithmetic beyond folding the bytes read
+// into one word so that the reads cannot be left out.
+void BM_Mix32VoicesMemoryFloor(benchmark::State& state) {
+    std::vector<uint8_t> data = make_voice_data();
+    std::vector<size_t> position(VOICE_COUNT, 0);
+    std::vector<uint8_t> buffer(BUFFER_BYTES);
+    for (auto _ : state) {
+        uint64_t folded = 0;
+        for (int i = 0; i < VOICE_COUNT; ++i) {
+            const uint8_t* voice = data.data() + size_t(i) * VOICE_BYTES + position[size_t(i)];
+            for (int k = 0; k < BUFFER_BYTES; k += 8) {
+                uint64_t word;
+                std::memcpy(&word, voice + k, 8);
+                folded ^= word;
+            }
+            position[size_t(i)] = (position[size_t(i)] + BUFFER_BYTES) % VOICE_BYTES;
+        }
+        std::memset(buffer.data(), int(folded & 0x7f), BUFFER_BYTES);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * BUFFER_BYTES * VOICE_COUNT);
+}
+BENCHMARK(BM_Mix32VoicesMemoryFloor);
 
 // The game folder's music, found from the benchmark program's own place in the build tree.
 std::string theme_path() {

@@ -2,6 +2,8 @@
 // with no output and no audio thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/mixer.h"
 #include "audio_test_util.h"
 
@@ -162,4 +164,58 @@ TEST(Mixer, UnalignedBuffersMixLikeAlignedOnes) {
         mix_samples(odd.data() + 1, oddSource.data() + 1, int(a.size()), f);
         EXPECT_TRUE(std::equal(aligned.begin(), aligned.end(), odd.begin() + 1)) << "f " << f;
     }
+}
+
+TEST(Mixer, EverySampleAtEveryFactorMixesExactlyAsTheFormulaSays) {
+    // Every 16-bit sample at every factor, added to destinations near both ends of the range
+    // and across it, so that the scaling's truncation and the clipping are checked everywhere
+    // the vector code and its scalar tail could differ from s * f / 128 + d clipped to 16 bits.
+    std::vector<int16_t> src(65536);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = int16_t(uint16_t(i));
+    const Bytes source = samples_bytes(src);
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        std::vector<int16_t> dst(src.size());
+        uint32_t x = 7u + uint32_t(pattern);
+        for (int16_t& d : dst) {
+            x = x * 1664525u + 1013904223u;
+            const auto r = int16_t(x >> 16);
+            d = pattern == 0 ? r : int16_t(pattern == 1 ? 32767 - (r & 255) : -32768 + (r & 255));
+        }
+        const Bytes destination = samples_bytes(dst);
+        for (int f = 1; f <= 128; ++f) {
+            Bytes out = destination;
+            mix_samples(out.data(), source.data(), int(source.size()), f);
+            std::vector<int16_t> got = bytes_samples(out.data(), out.size());
+            for (size_t i = 0; i < src.size(); ++i) {
+                const int want = std::clamp(src[i] * f / 128 + dst[i], -32768, 32767);
+                ASSERT_EQ(got[i], want) << "sample " << src[i] << " onto " << dst[i] << " f " << f;
+            }
+        }
+    }
+}
+
+TEST(Mixer, EveryLengthAndStartMixesOnlyItsOwnSamples) {
+    // Lengths around the vector width from every start within it: the samples after the last
+    // one mixed stay as they were.
+    std::vector<int16_t> src(64), dst(64);
+    for (size_t i = 0; i < src.size(); ++i) {
+        src[i] = int16_t(-20000 + 997 * int(i));
+        dst[i] = int16_t(15000 - 613 * int(i));
+    }
+    const Bytes source = samples_bytes(src), destination = samples_bytes(dst);
+    for (int f : {77, 128})
+        for (int start = 0; start < 8; ++start)
+            for (int count = 0; count <= 40; ++count) {
+                Bytes out = destination;
+                mix_samples(out.data() + 2 * start, source.data() + 2 * start, 2 * count, f);
+                std::vector<int16_t> got = bytes_samples(out.data(), out.size());
+                for (int i = 0; i < int(src.size()); ++i) {
+                    const bool mixed = i >= start && i < start + count;
+                    const int want =
+                        mixed ? std::clamp(src[size_t(i)] * f / 128 + dst[size_t(i)], -32768, 32767)
+                              : dst[size_t(i)];
+                    ASSERT_EQ(got[size_t(i)], want)
+                        << "f " << f << " start " << start << " count " << count << " at " << i;
+                }
+            }
 }
