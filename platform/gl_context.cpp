@@ -5,6 +5,7 @@
 
 #include "platform/failure_reason.h"
 #include "platform/gl_draw.h"
+#include "platform/quad_log.h"
 
 namespace {
 
@@ -82,12 +83,14 @@ void set_up_gl_view(int x, int y, int width, int height) {
     gl_set_quad_view(width, height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    quad_log_view(x, y, width, height);
 }
 
 void clear_gl_colour(float red, float green, float blue, float alpha) {
     if (!context) return;
     glClearColor(red, green, blue, alpha);
     glClear(GL_COLOR_BUFFER_BIT);
+    quad_log_clear(red, green, blue, alpha);
 }
 
 bool set_gl_swap_interval(int interval) {
@@ -95,7 +98,9 @@ bool set_gl_swap_interval(int interval) {
 }
 
 void swap_gl_buffers() {
-    if (context) SDL_GL_SwapWindow(contextWindow);
+    if (!context) return;
+    SDL_GL_SwapWindow(contextWindow);
+    quad_log_frame();
 }
 
 uint32_t read_gl_pixel(int x, int y) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/quad_log.h"
+
 namespace {
 
 // The quad program of the current context and where its inputs live; program 0 while there is
@@ -172,6 +174,7 @@ bool gl_upload_texture(uint32_t texture, int width, int height, const uint8_t* p
     glPixelStorei(GL_UNPACK_ALIGNMENT, layout.alignment);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    quad_log_texture(texture, width, height, 4, true);
     return gl_ok();
 }
 
@@ -209,6 +212,7 @@ bool gl_allocate_texture(uint32_t texture, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, texture);
     set_quad_filters();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    quad_log_texture(texture, width, height, 4, true);
     return gl_ok();
 }
 
@@ -229,6 +233,7 @@ void gl_finish() {
 void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8], float alpha,
                   bool blend) {
     if (quads.program == 0) return;
+    quad_log_quad(texture, corners, texels, alpha, blend);
     glUseProgram(quads.program);
     glBindVertexArray(quads.vertexArray);
     glBindTexture(GL_TEXTURE_2D, texture);
