@@ -1,12 +1,12 @@
 #include "platform/quad_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <tuple>
 
 namespace {
 
@@ -196,10 +196,10 @@ bool quad_log_read(const std::string& path, int64_t fromNs, int64_t toNs, QuadLo
     }
 
     // The current definition of each texture name; the definitions the quads of the frame being
-    // read use; and the slot of each distinct definition that a kept frame used.
+    // read use; and the slot of each name that a kept frame used.
     std::map<uint32_t, LoggedTexture> defined;
     std::vector<std::pair<uint32_t, LoggedTexture>> used;
-    std::map<std::tuple<uint32_t, int, int, int, bool>, int> slots;
+    std::map<uint32_t, int> slots;
     int view[4] = {0, 0, 0, 0};
     LoggedFrame frame{};
     float sky[4] = {0, 0, 0, 1};
@@ -256,10 +256,16 @@ bool quad_log_read(const std::string& path, int64_t fromNs, int64_t toNs, QuadLo
                     if (out.frames.empty()) std::memcpy(out.view, view, sizeof view);
                     for (LoggedQuad& q : frame.quads) {
                         const auto& [name, t] = used[size_t(q.slot)];
-                        auto key =
-                            std::make_tuple(name, t.width, t.height, t.components, t.nearest);
-                        auto [slot, added] = slots.try_emplace(key, int(out.textures.size()));
-                        if (added) out.textures.push_back(t);
+                        auto [slot, added] = slots.try_emplace(name, int(out.textures.size()));
+                        if (added) {
+                            out.textures.push_back(t);
+                        } else {
+                            LoggedTexture& kept = out.textures[size_t(slot->second)];
+                            kept.width = std::max(kept.width, t.width);
+                            kept.height = std::max(kept.height, t.height);
+                            kept.components = t.components;
+                            kept.nearest = t.nearest;
+                        }
                         q.slot = slot->second;
                     }
                     out.frames.push_back(std::move(frame));

@@ -41,9 +41,11 @@ void quad_log_quad(uint32_t texture, const float corners[8], const float texels[
 // Notes a presented frame at the current wall-clock time and writes the frame out.
 void quad_log_frame();
 
-// A log read back, ready to be drawn again: textures are the distinct texture definitions the
-// quads used, each with its own slot, so a name defined again with another size (a texture
-// that grew) gets a slot of its own.
+// A log read back, ready to be drawn again: textures has one slot for each texture name the
+// kept frames draw, as large as the largest definition of that name they used (a texture that
+// grew is held once, at its largest, as the game holds it), with the channels and filter of the
+// last one. Texels stay in texels of the definition the quad was drawn with, which the slot's
+// texture holds too.
 struct LoggedTexture {
     int width, height, components;
     bool nearest;

@@ -7,7 +7,8 @@
 // the first frame, and never uploaded again; every quad's corners are put into one vertex
 // buffer then too; a frame is one draw call for each run of quads with the same texture and
 // blending, through one small shader. At the end of the log it starts again at its first kept
-// frame. It runs until it is asked to quit, receives SIGTERM, or has drawn --frames frames.
+// frame. It runs until it is asked to quit, receives SIGTERM, or has drawn --frames frames
+// (--frames=0 reads the log, prints what it keeps and ends).
 //
 //   quad_floor LOG [FROM_NS TO_NS] [--frames=N]
 //

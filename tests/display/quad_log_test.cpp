@@ -68,7 +68,7 @@ TEST_F(QuadLog, FramesComeBackWithTheirSkyQuadsAndEachTexturesDefinitionAtTheTim
     EXPECT_EQ(log.view[2], 640);
     EXPECT_EQ(log.view[3], 480);
     ASSERT_EQ(log.frames.size(), 2u);
-    ASSERT_EQ(log.textures.size(), 3u);  // texture 9 grew: a slot for each of its sizes
+    ASSERT_EQ(log.textures.size(), 2u);  // texture 9 grew: one slot, at its largest
 
     const LoggedFrame& first = log.frames[0];
     EXPECT_EQ(first.clears, 1);
@@ -83,14 +83,15 @@ TEST_F(QuadLog, FramesComeBackWithTheirSkyQuadsAndEachTexturesDefinitionAtTheTim
         EXPECT_FLOAT_EQ(sprite.corners[i], CORNERS[i]);
         EXPECT_FLOAT_EQ(sprite.texels[i], TEXELS[i]);
     }
-    EXPECT_EQ(log.textures[size_t(first.quads[1].slot)].width, 200);
+    EXPECT_EQ(log.textures[size_t(first.quads[1].slot)].width, 640);
+    EXPECT_EQ(log.textures[size_t(first.quads[1].slot)].height, 480);
     EXPECT_FALSE(first.quads[1].blend);
 
     const LoggedFrame& second = log.frames[1];
     EXPECT_EQ(second.clears, 0);
     EXPECT_FLOAT_EQ(second.clear[2], 0.25f);  // the sky of the frame before
     ASSERT_EQ(second.quads.size(), 2u);
-    EXPECT_EQ(log.textures[size_t(second.quads[0].slot)].width, 640);
+    EXPECT_EQ(second.quads[0].slot, first.quads[1].slot);
     EXPECT_EQ(second.quads[1].slot, sprite.slot);
     EXPECT_GE(second.presentedNs, first.presentedNs);
 }
@@ -104,7 +105,9 @@ TEST_F(QuadLog, KeepsOnlyTheFramesOfTheStretchAskedAndTheTexturesTheyUse) {
     ASSERT_TRUE(quad_log_read(path_, second, INT64_MAX, later, error)) << error;
     ASSERT_EQ(later.frames.size(), 1u);
     EXPECT_EQ(later.frames[0].presentedNs, second);
-    EXPECT_EQ(later.textures.size(), 2u);  // the small texture 9 is drawn in no kept frame
+    ASSERT_EQ(later.textures.size(), 2u);
+    // The first definition of texture 9 is drawn in no kept frame.
+    EXPECT_EQ(later.textures[size_t(later.frames[0].quads[0].slot)].width, 640);
     EXPECT_EQ(later.view[2], 640);
     EXPECT_FALSE(quad_log_read(path_, second + 1, INT64_MAX, later, error));
 }
