@@ -60,40 +60,61 @@ inline void store_sample(uint8_t* p, int value) {
 // A sample seen through a byte buffer: may alias the bytes it is read from.
 using AliasedSample = int16_t __attribute__((may_alias));
 
-// The mix on samples in the host's byte order (little-endian hosts). Sample buffers are
-// 2-byte aligned: malloc'd blocks, WAV data copied into blocks of their own, positions that
-// move by whole samples, and the output's buffers.
+#if defined(__SSE2__)
+// Eight samples scaled by f / 128 (f < 128). |s| * f / 128 rounded down is the high half of the
+// unsigned product |s| * (f << 9) (|s| <= 32768 and f << 9 <= 65024 both fit 16 unsigned bits),
+// and giving it back the sign of s truncates toward zero, as s * f / 128 does. The scaled
+// sample always fits 16 bits, so a saturating add of it is the sum clipped to 16 bits.
+inline __m128i scale8(__m128i s, __m128i factor) {
+    __m128i sign = _mm_srai_epi16(s, 15);
+    __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(s, sign), sign);
+    __m128i scaled = _mm_mulhi_epu16(magnitude, factor);
+    return _mm_sub_epi16(_mm_xor_si128(scaled, sign), sign);
+}
+
+inline void add8(AliasedSample* destination, __m128i v) {
+    auto* d = reinterpret_cast<__m128i*>(destination);
+    _mm_storeu_si128(d, _mm_adds_epi16(_mm_loadu_si128(d), v));
+}
+#endif
+
+inline int16_t mix_one(int source, int destination, int f) {
+    int t = source * f / 128 + destination;
+    return int16_t(t < -32768 ? -32768 : (t > 32767 ? 32767 : t));
+}
+
+// The mix on samples in the host's byte order (little-endian hosts), eight at a time where
+// the processor has SSE2. Sample buffers are 2-byte aligned: malloc'd blocks, WAV data copied
+// into blocks of their own, positions that move by whole samples, and the output's buffers.
 void mix_native(AliasedSample* __restrict destination, const AliasedSample* __restrict source,
                 int samples, int f) {
     int i = 0;
 #if defined(__SSE2__)
-    // Eight samples at a time. For f < 128, |s| * f / 128 rounded down is the high half of the
-    // unsigned product |s| * (f << 9) (|s| <= 32768 and f << 9 <= 65024 both fit 16 unsigned
-    // bits), and giving it back the sign of s truncates toward zero, as s * f / 128 does. The
-    // scaled sample always fits 16 bits, so the saturating add is the sum clipped to 16 bits.
-    if (f == 128) {
-        for (; i + 8 <= samples; i += 8) {
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_adds_epi16(d, s));
-        }
-    } else {
-        const __m128i factor = _mm_set1_epi16(int16_t(uint16_t(f << 9)));
-        for (; i + 8 <= samples; i += 8) {
-            __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
-            __m128i sign = _mm_srai_epi16(s, 15);
-            __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(s, sign), sign);
-            __m128i scaled = _mm_mulhi_epu16(magnitude, factor);
-            __m128i v = _mm_sub_epi16(_mm_xor_si128(scaled, sign), sign);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), _mm_adds_epi16(d, v));
-        }
+    const __m128i factor = _mm_set1_epi16(int16_t(uint16_t(f << 9)));
+    for (; i + 8 <= samples; i += 8) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        add8(destination + i, f == 128 ? s : scale8(s, factor));
     }
 #endif
-    for (; i < samples; ++i) {
-        int v = source[i] * f / 128;
-        int t = v + destination[i];
-        destination[i] = int16_t(t < -32768 ? -32768 : (t > 32767 ? 32767 : t));
+    for (; i < samples; ++i) destination[i] = mix_one(source[i], destination[i], f);
+}
+
+// The same for a mono source: frames samples of source, each into both samples of its frame.
+void mix_native_mono(AliasedSample* __restrict destination, const AliasedSample* __restrict source,
+                     int frames, int f) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i factor = _mm_set1_epi16(int16_t(uint16_t(f << 9)));
+    for (; i + 8 <= frames; i += 8) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        __m128i v = f == 128 ? s : scale8(s, factor);
+        add8(destination + 2 * i, _mm_unpacklo_epi16(v, v));
+        add8(destination + 2 * i + 8, _mm_unpackhi_epi16(v, v));
+    }
+#endif
+    for (; i < frames; ++i) {
+        destination[2 * i] = mix_one(source[i], destination[2 * i], f);
+        destination[2 * i + 1] = mix_one(source[i], destination[2 * i + 1], f);
     }
 }
 
@@ -118,12 +139,13 @@ int32_t voice_remaining(const Voice& voice) {
 const uint8_t* voice_position(const Voice& voice) {
     int32_t remaining = voice_remaining(voice);
     if (remaining == 0) return nullptr;
+    const int32_t played = voice.length.load(std::memory_order_relaxed) - remaining;
     return voice.data.load(std::memory_order_relaxed) +
-           (voice.length.load(std::memory_order_relaxed) - remaining);
+           (voice.mono.load(std::memory_order_relaxed) ? played / 2 : played);
 }
 
 void voice_prepare(Voice& voice, const uint8_t* data, int32_t length, int32_t volume, bool loop,
-                   uint32_t playFlags) {
+                   uint32_t playFlags, bool mono) {
     // A new generation with nothing to play first: a render that is reading the old fields
     // right now sees the state change and drops what it read.
     uint64_t old = voice.state.load();
@@ -131,7 +153,8 @@ void voice_prepare(Voice& voice, const uint8_t* data, int32_t length, int32_t vo
     // after check of the state sound (and is free for the loads on common processors).
     voice.state.store(make_state(state_generation(old) + 1, 0));
     voice.data.store(data);
-    voice.length.store(std::max(length, 0) & ~1);
+    voice.length.store(std::max(length, 0) & (mono ? ~3 : ~1));
+    voice.mono.store(mono ? 1 : 0);
     voice.volume.store(std::clamp(volume, 0, 100));
     voice.loop.store(loop ? 1 : 0);
     voice.playFlags.store(playFlags);
@@ -144,8 +167,8 @@ void voice_publish(Voice& voice, int32_t remaining) {
 }
 
 void voice_start(Voice& voice, const uint8_t* data, int32_t length, int32_t volume, bool loop,
-                 uint32_t playFlags) {
-    voice_prepare(voice, data, length, volume, loop, playFlags);
+                 uint32_t playFlags, bool mono) {
+    voice_prepare(voice, data, length, volume, loop, playFlags, mono);
     voice_publish(voice, length);
 }
 
@@ -173,6 +196,37 @@ void mix_samples(uint8_t* destination, const uint8_t* source, int byteCount, int
     }
 }
 
+void mix_samples_mono(uint8_t* destination, const uint8_t* source, int byteCount, int f) {
+    if (f == 0 || byteCount <= 0) return;
+    const int frames = byteCount / 4;
+    bool aligned =
+        ((reinterpret_cast<uintptr_t>(destination) | reinterpret_cast<uintptr_t>(source)) & 1) == 0;
+    if (std::endian::native == std::endian::little && aligned) {
+        mix_native_mono(reinterpret_cast<AliasedSample*>(destination),
+                        reinterpret_cast<const AliasedSample*>(source), frames, f);
+        return;
+    }
+    for (int i = 0; i < frames; ++i) {
+        const int s = load_sample(source + 2 * i);
+        for (int c = 0; c < 2; ++c) {
+            uint8_t* d = destination + 4 * i + 2 * c;
+            store_sample(d, std::clamp(s * f / 128 + load_sample(d), -32768, 32767));
+        }
+    }
+}
+
+namespace {
+
+// Mixes output bytes [at, at + n) of a voice's pass into destination.
+void mix_voice(uint8_t* destination, const uint8_t* data, int32_t at, int n, int f, bool mono) {
+    if (mono)
+        mix_samples_mono(destination, data + at / 2, n, f);
+    else
+        mix_samples(destination, data + at, n, f);
+}
+
+}  // namespace
+
 void render_voice_table(Voice* voices, int count, uint8_t* buffer, int byteCount) {
     std::memset(buffer, 0, size_t(std::max(byteCount, 0)));
     for (int i = 0; i < count; ++i) {
@@ -186,6 +240,7 @@ void render_voice_table(Voice* voices, int count, uint8_t* buffer, int byteCount
             const uint8_t* data = v.data.load();
             int32_t length = v.length.load();
             bool loop = v.loop.load() != 0;
+            bool mono = v.mono.load() != 0;
             // Pairs with the refill thread's release after it wrote a half of a stream's ring.
             (void)v.ringFills.load(std::memory_order_acquire);
             if (v.state.load() != seen) continue;
@@ -193,7 +248,7 @@ void render_voice_table(Voice* voices, int count, uint8_t* buffer, int byteCount
 
             int f = volume_factor(std::clamp(v.volume.load(std::memory_order_relaxed), 0, 100));
             int n = std::min(byteCount, remaining);
-            mix_samples(buffer, data + (length - remaining), n, f);
+            mix_voice(buffer, data, length - remaining, n, f, mono);
             int32_t left = remaining - n;
             if (loop && left == 0) {
                 // Wrap inside this buffer. A loop shorter than the rest of the buffer is played
@@ -202,7 +257,7 @@ void render_voice_table(Voice* voices, int count, uint8_t* buffer, int byteCount
                 left = length;
                 while (done < byteCount) {
                     int m = std::min(byteCount - done, left);
-                    mix_samples(buffer + done, data + (length - left), m, f);
+                    mix_voice(buffer + done, data, length - left, m, f, mono);
                     done += m;
                     left -= m;
                     if (left == 0) left = length;

@@ -27,7 +27,11 @@ struct Voice {
     std::atomic<int32_t> length;       // bytes of one pass; also the loop length
     std::atomic<int32_t> volume;       // 0..100; read afresh for every buffer
     std::atomic<int32_t> loop;         // nonzero: start again from data at the end
-    std::atomic<uint32_t> playFlags;   // the flags given to play_sound
+    // Nonzero: data holds one sample per frame, heard on both channels (a sound whose channels
+    // are the same, kept in half the memory). length and the remaining count still count bytes
+    // of output, four per frame; the frame at output byte o is the sample at data + o / 2.
+    std::atomic<int32_t> mono;
+    std::atomic<uint32_t> playFlags;  // the flags given to play_sound
     // Main thread only.
     ObjectId sound;  // the sound that started the voice
     // Streamed voices (see music_stream.h).
@@ -44,12 +48,13 @@ int32_t voice_remaining(const Voice& voice);
 const uint8_t* voice_position(const Voice& voice);
 
 // Fills the voice and makes it audible from the next buffer on. `length` is rounded down to
-// whole 16-bit samples, so that a loop never lands between the two bytes of a sample.
+// whole 16-bit samples, so that a loop never lands between the two bytes of a sample; for a
+// mono voice (see Voice::mono) it counts output bytes and is rounded down to whole frames.
 void voice_start(Voice& voice, const uint8_t* data, int32_t length, int32_t volume, bool loop,
-                 uint32_t playFlags);
+                 uint32_t playFlags, bool mono = false);
 // Same, but leaves the voice silent (remaining 0) until voice_publish gives it its count.
 void voice_prepare(Voice& voice, const uint8_t* data, int32_t length, int32_t volume, bool loop,
-                   uint32_t playFlags);
+                   uint32_t playFlags, bool mono = false);
 void voice_publish(Voice& voice, int32_t remaining);
 // Silences the voice from the next buffer on.
 void voice_stop(Voice& voice);
@@ -58,6 +63,11 @@ void voice_stop(Voice& voice);
 // each sample times f / 128, truncated toward zero, added and clipped to -32768..32767.
 // f = 0 adds nothing. An odd last byte is ignored.
 void mix_samples(uint8_t* destination, const uint8_t* source, int byteCount, int f);
+
+// Adds byteCount / 4 frames into destination from byteCount / 4 samples of source, each one
+// to both samples of its frame, with the arithmetic of mix_samples. A partial last frame is
+// ignored.
+void mix_samples_mono(uint8_t* destination, const uint8_t* source, int byteCount, int f);
 
 // The volume factor 0..128 of a volume 0..100.
 inline int volume_factor(int volume) {

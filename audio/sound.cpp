@@ -48,8 +48,17 @@ Wav find_wav_samples(const uint8_t* bytes, size_t length, size_t* offset, size_t
     return Wav::Refused;
 }
 
+// Whether the samples are whole stereo frames whose left and right samples are the same.
+bool channels_alike(const uint8_t* samples, size_t size) {
+    if (size < 4 || size % 4 != 0) return false;
+    for (size_t i = 0; i < size; i += 4)
+        if (samples[i] != samples[i + 2] || samples[i + 1] != samples[i + 3]) return false;
+    return true;
+}
+
 // Gives the number (or a new handle) the samples. Takes ownership of `data`.
-int store_sound(ObjectId number, Block data, int32_t size, DecoderContext* decoder) {
+int store_sound(ObjectId number, Block data, int32_t size, DecoderContext* decoder,
+                bool mono = false) {
     ObjectId handle = 0;
     auto* s = obtain_as<SoundEffect>(sound_table(), number, &handle);
     if (!s) {
@@ -59,6 +68,7 @@ int store_sound(ObjectId number, Block data, int32_t size, DecoderContext* decod
     s->live = 1;
     s->size = size;
     s->volume = 100;
+    s->mono = mono ? 1 : 0;
     s->data = data.release();
     s->decoder = decoder;
     return number == NEW_OBJECT ? handle : 1;
@@ -81,6 +91,15 @@ int load_sound_from_memory(ObjectId number, const void* data, int length) {
         case Wav::Refused:
             return 0;
         case Wav::Found: {
+            const uint8_t* samples = bytes + offset;
+            if (channels_alike(samples, size)) {
+                // The left sample of each frame is all there is to keep.
+                Block left(static_cast<uint8_t*>(std::malloc(size / 2)));
+                if (!left) return 0;
+                for (size_t i = 0; i < size / 4; ++i)
+                    std::memcpy(left.get() + 2 * i, samples + 4 * i, 2);
+                return store_sound(number, std::move(left), int32_t(size / 2), nullptr, true);
+            }
             // The caller keeps its bytes: the sound gets a copy of the samples. An empty data
             // chunk still makes a sound (of one silent byte) so the number holds something.
             Block copy(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size, 1), 1)));
@@ -184,7 +203,8 @@ int play_sound(ObjectId number, int flags, int volume) {
     } else {
         v.sound = number;
         v.decoder = nullptr;
-        voice_start(v, s->data, s->size, s->volume, (flags & SOUND_LOOP) != 0, uint32_t(flags));
+        voice_start(v, s->data, s->mono ? 2 * s->size : s->size, s->volume,
+                    (flags & SOUND_LOOP) != 0, uint32_t(flags), s->mono != 0);
     }
     return overlap ? chosen + 2 : 1;
 }

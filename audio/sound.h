@@ -18,9 +18,13 @@ inline constexpr int SOUND_STREAM = 1;   // load flag: decode while playing (see
 // The sounds' table element. `live` comes first: the registry takes a nonzero first word for a
 // live element, which a pointer's low half cannot promise.
 struct SoundEffect {
-    int32_t live;             // 1 while the element holds a sound
-    int32_t size;             // bytes of data (the ring size for a streamed sound)
-    int32_t volume;           // 0..100, 100 after loading; copied into each voice it starts
+    int32_t live;    // 1 while the element holds a sound
+    int32_t size;    // bytes of data (the ring size for a streamed sound)
+    int32_t volume;  // 0..100, 100 after loading; copied into each voice it starts
+    // 1: data holds one sample per frame, heard on both channels: a WAV whose two channels are
+    // the same in every frame is kept so, in half the memory, and plays exactly as its file
+    // would (2 * size bytes of output). 0: data is in the output format.
+    int32_t mono;
     uint8_t* data;            // samples, or a streamed sound's ring buffer (malloc'd)
     DecoderContext* decoder;  // null for a sound in memory; the open decoder of a stream
 };
@@ -32,6 +36,8 @@ int load_sound(ObjectId number, const char* path, int flags = 0);
 
 // Loads a sound from `length` bytes: a RIFF WAV ("fmt " at offset 12, the samples in the first
 // "data" chunk after it, all within the bytes given) or data a decoder accepts, decoded whole.
+// The WAV's header is not read: its samples are taken to be in the output format. Samples that
+// are whole frames with the same left and right sample each are kept once (SoundEffect::mono).
 int load_sound_from_memory(ObjectId number, const void* data, int length);
 
 // Starts the sound on the lowest free voice. Without SOUND_OVERLAP the sound's other voices stop

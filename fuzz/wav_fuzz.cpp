@@ -24,9 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (effect == nullptr || effect->data == nullptr || effect->size < 0 ||
         static_cast<size_t>(effect->size) > size)
         std::abort();
-    std::vector<uint8_t> out(4096);
-    for (int at = 0; at < effect->size; at += 4096)
-        mix_samples(out.data(), effect->data + at, std::min(4096, effect->size - at), 128);
+    std::vector<uint8_t> out(8192);
+    for (int at = 0; at < effect->size; at += 4096) {
+        const int n = std::min(4096, effect->size - at);
+        if (effect->mono)
+            mix_samples_mono(out.data(), effect->data + at, 2 * n, 128);
+        else
+            mix_samples(out.data(), effect->data + at, n, 128);
+    }
     free_sound(sound);
     return 0;
 }

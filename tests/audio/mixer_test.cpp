@@ -219,3 +219,69 @@ TEST(Mixer, EveryLengthAndStartMixesOnlyItsOwnSamples) {
                 }
             }
 }
+
+TEST(Mixer, AMonoSourceMixesEachSampleIntoBothChannelsExactly) {
+    // Every sample at every factor through the mono mix, against the formula on each channel;
+    // the destination's two channels differ, so a swapped or shared channel is seen.
+    std::vector<int16_t> src(65536);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = int16_t(uint16_t(i * 40503u));
+    const Bytes source = samples_bytes(src);
+    std::vector<int16_t> dst(2 * src.size());
+    uint32_t x = 11;
+    for (int16_t& d : dst) {
+        x = x * 1664525u + 1013904223u;
+        d = int16_t(x >> 16);
+    }
+    const Bytes destination = samples_bytes(dst);
+    for (int f = 1; f <= 128; ++f) {
+        Bytes out = destination;
+        mix_samples_mono(out.data(), source.data(), int(out.size()), f);
+        std::vector<int16_t> got = bytes_samples(out.data(), out.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], std::clamp(src[i / 2] * f / 128 + dst[i], -32768, 32767))
+                << "output sample " << i << " f " << f;
+    }
+    // A partial last frame is left alone, at every length around the vector width.
+    for (int frames = 0; frames <= 20; ++frames) {
+        Bytes out = destination;
+        mix_samples_mono(out.data(), source.data(), 4 * frames + 2, 128);
+        std::vector<int16_t> got = bytes_samples(out.data(), 200);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(got[size_t(i)],
+                      i < 2 * frames
+                          ? std::clamp(src[size_t(i / 2)] + dst[size_t(i)], -32768, 32767)
+                          : dst[size_t(i)])
+                << frames << " frames, sample " << i;
+    }
+}
+
+TEST(Mixer, AMonoVoicePlaysAsTheStereoVoiceOfItsSamplesDoubled) {
+    // Output, remaining count and position, buffer by buffer, for voices that end inside a
+    // buffer, loop inside one and loop more often than once in one.
+    struct Case {
+        int frames, volume;
+        bool loop;
+    };
+    for (const Case c :
+         {Case{700, 100, false}, Case{700, 77, true}, Case{37, 50, true}, Case{1024, 1, false}}) {
+        std::vector<int16_t> mono(size_t(c.frames)), stereo;
+        for (int i = 0; i < c.frames; ++i) {
+            mono[size_t(i)] = int16_t(-30000 + 97 * i);
+            stereo.push_back(mono[size_t(i)]);
+            stereo.push_back(mono[size_t(i)]);
+        }
+        const Bytes m = samples_bytes(mono), s = samples_bytes(stereo);
+        Voice v[2]{};
+        voice_start(v[0], m.data(), int32_t(s.size()), c.volume, c.loop, 0, true);
+        voice_start(v[1], s.data(), int32_t(s.size()), c.volume, c.loop, 0);
+        for (int buffer = 0; buffer < 4; ++buffer) {
+            const std::vector<int16_t> a = render(&v[0], 1, 1024), b = render(&v[1], 1, 1024);
+            ASSERT_EQ(a, b) << c.frames << " frames, buffer " << buffer;
+            ASSERT_EQ(voice_remaining(v[0]), voice_remaining(v[1])) << buffer;
+            const uint8_t* at = voice_position(v[0]);
+            if (at) {
+                EXPECT_EQ(at - m.data(), (voice_position(v[1]) - s.data()) / 2) << buffer;
+            }
+        }
+    }
+}

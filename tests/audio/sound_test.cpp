@@ -3,6 +3,7 @@
 // held between two buffers, so they are exact.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "audio/mixer.h"
@@ -228,4 +229,55 @@ TEST(SoundOff, EveryOperationIsHarmlessWithoutAnOutput) {
     EXPECT_EQ(sound_exists(0), 0);
     EXPECT_EQ(find_sound(0), nullptr);
     end_sound();
+}
+
+TEST_F(SoundTest, AWavWithBothChannelsAlikeIsKeptOnceAndPlaysAsItsFile) {
+    struct Case {
+        const char* what;
+        std::vector<int16_t> samples;
+        bool mono;
+    };
+    const Case cases[] = {
+        {"channels alike", {100, 100, -7, -7, 32767, 32767, -32768, -32768}, true},
+        {"one frame differs", {100, 100, -7, -7, 32767, 32766, 5, 5}, false},
+        {"a frame differs in its high bytes", {100, 100, 261, 517}, false},
+        {"a half frame at the end", {100, 100, -7, -7, 3}, false},
+        {"one frame", {9, 9}, true},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = wav(c.samples);
+        const int handle = load_sound_from_memory(NEW_OBJECT, file.data(), int(file.size()));
+        ASSERT_NE(handle, 0) << c.what;
+        const SoundEffect* s = find_sound(handle);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->mono, c.mono ? 1 : 0) << c.what;
+        EXPECT_EQ(s->size, int32_t(c.samples.size() * 2 / (c.mono ? 2 : 1))) << c.what;
+        {
+            Held held;
+            ASSERT_EQ(play_sound(handle), 1);
+            // What the voice mixes into a buffer: the file's samples as they stand.
+            std::vector<int16_t> expected = c.samples;
+            expected.resize(64, 0);
+            Bytes out(128);
+            render_voice_table(voice_table(), VOICE_COUNT, out.data(), int(out.size()));
+            EXPECT_EQ(bytes_samples(out.data(), out.size()), expected) << c.what;
+        }
+        free_sound(handle);
+    }
+}
+
+TEST_F(SoundTest, TheGamesEffectsAreKeptInHalfTheirSamplesBytes) {
+    const std::filesystem::path hearm = std::filesystem::path(SF_SOURCE_DIR) / "game" / "hearm";
+    int effects = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(hearm)) {
+        if (entry.path().extension() != ".wav") continue;
+        const Bytes file = read_file(entry.path().string());
+        const int handle = load_sound(NEW_OBJECT, entry.path().c_str());
+        ASSERT_NE(handle, 0) << entry.path();
+        EXPECT_EQ(find_sound(handle)->mono, 1) << entry.path();
+        EXPECT_LT(find_sound(handle)->size, int32_t(file.size()) / 2) << entry.path();
+        free_sound(handle);
+        ++effects;
+    }
+    EXPECT_GT(effects, 20);
 }
