@@ -15,7 +15,7 @@
 namespace {
 
 TEST(QuadLogGame, TheGameLogsTheQuadsOfEveryFrameItPresents) {
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     harness::GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
