@@ -6,7 +6,8 @@
 // It does the least any program drawing those quads must: every texture is made once, before
 // the first frame, and never uploaded again; every quad's corners are put into one vertex
 // buffer then too; a frame is one draw call for each run of quads with the same texture and
-// blending, through one small shader. At the end of the log it starts again at its first kept
+// blending, through one small shader, on the kind of context the game draws on (OpenGL ES 3.0,
+// or GL 3.3 core without ES). At the end of the log it starts again at its first kept
 // frame. It runs until it is asked to quit, receives SIGTERM, or has drawn --frames frames
 // (--frames=0 reads the log, prints what it keeps and ends).
 //
@@ -35,7 +36,8 @@ void on_signal(int) {
     stop = 1;
 }
 
-const char* const VERTEX_SHADER = R"(#version 130
+// The shaders' bodies; each gets the version line of the context's language first.
+const char* const VERTEX_SHADER = R"(
 uniform vec2 viewSize;
 in vec2 corner;
 in vec2 texel;
@@ -48,7 +50,8 @@ void main() {
     strength = alpha;
 }
 )";
-const char* const FRAGMENT_SHADER = R"(#version 130
+const char* const FRAGMENT_SHADER = R"(
+precision mediump float;
 uniform sampler2D image;
 in vec2 uv;
 in float strength;
@@ -58,9 +61,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source) {
+GLuint compile(GLenum kind, const char* version, const char* source) {
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {version, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -175,7 +179,10 @@ int main(int argc, char** argv) {
 
     std::signal(SIGTERM, on_signal);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    // The context the game draws on: OpenGL ES 3.0, or GL 3.3 core where there is no ES.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const int width = log.view[2] > 0 ? log.view[0] + log.view[2] : 640;
     const int height = log.view[3] > 0 ? log.view[1] + log.view[3] : 480;
@@ -183,11 +190,20 @@ int main(int argc, char** argv) {
                                           SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_OPENGL);
     if (!window) return 1;
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        context = SDL_GL_CreateContext(window);
+    }
     if (!context) return 1;
     SDL_GL_SetSwapInterval(0);
+    const auto* glVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* version = glVersion && std::strncmp(glVersion, "OpenGL ES", 9) == 0
+                              ? "#version 300 es\n"
+                              : "#version 330 core\n";
 
-    GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    GLuint vs = compile(GL_VERTEX_SHADER, version, VERTEX_SHADER);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, version, FRAGMENT_SHADER);
     if (!vs || !fs) return 1;
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
