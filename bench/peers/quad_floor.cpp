@@ -15,9 +15,8 @@
 //
 // FROM_NS and TO_NS keep only the frames the game presented within that stretch of wall-clock
 // time (nanoseconds since the epoch, as the log notes them).
-#define GL_GLEXT_PROTOTYPES 1
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_opengl.h>
 
 #include <csignal>
 #include <cstdint>
