@@ -12,9 +12,13 @@
 // (--frames=0 reads the log, prints what it keeps and ends).
 //
 //   quad_floor LOG [FROM_NS TO_NS] [--frames=N]
+//   quad_floor --one-quad [--frames=N]
 //
 // FROM_NS and TO_NS keep only the frames the game presented within that stretch of wall-clock
-// time (nanoseconds since the epoch, as the log notes them).
+// time (nanoseconds since the epoch, as the log notes them). --one-quad draws, instead of a
+// log, what bench/peers/bare_gl_window.cpp --quad draws (one 128 x 128 texture blended at half
+// strength over a white clear, moving along), but on the game's kind of context and through
+// this program's shader: the least a program drawing anything the way the game draws asks.
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
@@ -145,19 +149,41 @@ std::vector<Frame> build_frames(const QuadLogReplay& log, std::vector<float>& ve
     return frames;
 }
 
+// The one-quad window's frames: a 128 x 128 texture at half strength over white, moving one
+// pixel a frame along 300 places.
+QuadLogReplay one_quad() {
+    constexpr float SIDE = 128;
+    QuadLogReplay log{{0, 0, 640, 480}, {{int(SIDE), int(SIDE), 4, true}}, {}};
+    for (int frame = 0; frame < 300; ++frame) {
+        const float x = float(100 + frame), y = 100;
+        LoggedQuad q{0,
+                     {x, y, x + SIDE, y, x + SIDE, y + SIDE, x, y + SIDE},
+                     {0, 0, SIDE, 0, SIDE, SIDE, 0, SIDE},
+                     0.5f,
+                     true};
+        log.frames.push_back({0, {1, 1, 1, 1}, 1, {q}});
+    }
+    return log;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
     long frameLimit = -1;
+    bool oneQuad = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0)
             frameLimit = std::strtol(argv[i] + 9, nullptr, 10);
+        else if (std::strcmp(argv[i], "--one-quad") == 0)
+            oneQuad = true;
         else
             positional.emplace_back(argv[i]);
     }
-    if (positional.size() != 1 && positional.size() != 3) {
-        std::fprintf(stderr, "usage: quad_floor LOG [FROM_NS TO_NS] [--frames=N]\n");
+    if (oneQuad ? !positional.empty() : positional.size() != 1 && positional.size() != 3) {
+        std::fprintf(stderr,
+                     "usage: quad_floor LOG [FROM_NS TO_NS] [--frames=N]\n"
+                     "       quad_floor --one-quad [--frames=N]\n");
         return 2;
     }
     int64_t from = INT64_MIN, to = INT64_MAX;
@@ -167,7 +193,9 @@ int main(int argc, char** argv) {
     }
     QuadLogReplay log;
     std::string error;
-    if (!quad_log_read(positional[0], from, to, log, error)) {
+    if (oneQuad) {
+        log = one_quad();
+    } else if (!quad_log_read(positional[0], from, to, log, error)) {
         std::fprintf(stderr, "quad_floor: %s\n", error.c_str());
         return 1;
     }
