@@ -4,11 +4,11 @@
 // filters, the same quads with their blending, alpha and order over one clear to the frame's
 // sky colour, presented with the game's own 10 ms wait and without waiting for the refresh.
 // It does the least any program drawing those quads must: every texture is made once, before
-// the first frame, and never uploaded again; every quad's corners are put into one vertex
-// buffer then too; a frame is one draw call for each run of quads with the same texture and
-// blending, through one small shader, on the kind of context the game draws on (OpenGL ES 3.0,
-// or GL 3.3 core without ES). At the end of the log it starts again at its first kept
-// frame. It runs until it is asked to quit, receives SIGTERM, or has drawn --frames frames
+// the first frame, and never uploaded again; a frame's quads go into a vertex buffer as the
+// frame is drawn (a few kilobytes), and the frame is one draw call for each run of quads with
+// the same texture and blending, through one small shader, on the kind of context the game draws on
+// (OpenGL ES 3.0, or GL 3.3 core without ES). At the end of the log it starts again at its first
+// kept frame. It runs until it is asked to quit, receives SIGTERM, or has drawn --frames frames
 // (--frames=0 reads the log, prints what it keeps and ends).
 //
 //   quad_floor LOG [FROM_NS TO_NS] [--frames=N]
@@ -108,45 +108,21 @@ GLuint make_texture(const LoggedTexture& t) {
     return texture;
 }
 
-// One run of quads drawn with one call.
-struct Run {
-    int slot;
-    bool blend;
-    GLint first;
-    GLsizei count;  // vertices
-};
-
-struct Frame {
-    float sky[4];
-    std::vector<Run> runs;
-};
-
-// The vertex buffer's contents (x, y, u, v, alpha per vertex; two triangles per quad) and each
-// frame's runs.
-std::vector<Frame> build_frames(const QuadLogReplay& log, std::vector<float>& vertices) {
-    std::vector<Frame> frames;
-    for (const LoggedFrame& f : log.frames) {
-        Frame frame{};
-        std::memcpy(frame.sky, f.clear, sizeof frame.sky);
-        for (const LoggedQuad& q : f.quads) {
-            const LoggedTexture& t = log.textures[size_t(q.slot)];
-            const auto first = GLint(vertices.size() / 5);
-            for (int corner : {0, 1, 2, 0, 2, 3}) {
-                vertices.push_back(q.corners[2 * corner]);
-                vertices.push_back(q.corners[2 * corner + 1]);
-                vertices.push_back(q.texels[2 * corner] / float(t.width));
-                vertices.push_back(q.texels[2 * corner + 1] / float(t.height));
-                vertices.push_back(q.alpha);
-            }
-            if (!frame.runs.empty() && frame.runs.back().slot == q.slot &&
-                frame.runs.back().blend == q.blend)
-                frame.runs.back().count += 6;
-            else
-                frame.runs.push_back({q.slot, q.blend, first, 6});
+// A frame's vertices (x, y, u, v, alpha per vertex; two triangles per quad), written into
+// vertices, which keeps its memory from frame to frame.
+void frame_vertices(const QuadLogReplay& log, const LoggedFrame& frame,
+                    std::vector<float>& vertices) {
+    vertices.clear();
+    for (const LoggedQuad& q : frame.quads) {
+        const LoggedTexture& t = log.textures[size_t(q.slot)];
+        for (int corner : {0, 1, 2, 0, 2, 3}) {
+            vertices.push_back(q.corners[2 * corner]);
+            vertices.push_back(q.corners[2 * corner + 1]);
+            vertices.push_back(q.texels[2 * corner] / float(t.width));
+            vertices.push_back(q.texels[2 * corner + 1] / float(t.height));
+            vertices.push_back(q.alpha);
         }
-        frames.push_back(std::move(frame));
     }
-    return frames;
 }
 
 // The one-quad window's frames: a 128 x 128 texture at half strength over white, moving one
@@ -251,15 +227,11 @@ int main(int argc, char** argv) {
 
     std::vector<GLuint> textures;
     for (const LoggedTexture& t : log.textures) textures.push_back(make_texture(t));
-    std::vector<float> vertices;
-    const std::vector<Frame> frames = build_frames(log, vertices);
     GLuint vao = 0, vbo = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
     const auto stride = GLsizei(5 * sizeof(float));
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
@@ -269,25 +241,38 @@ int main(int argc, char** argv) {
     for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
+    std::vector<float> vertices;
 
     for (long drawn = 0; !stop && drawn != frameLimit; ++drawn) {
         for (SDL_Event e; SDL_PollEvent(&e);)
             if (e.type == SDL_QUIT) stop = 1;
-        const Frame& frame = frames[size_t(drawn) % frames.size()];
-        glClearColor(frame.sky[0], frame.sky[1], frame.sky[2], frame.sky[3]);
+        const LoggedFrame& frame = log.frames[size_t(drawn) % log.frames.size()];
+        // The frame's few vertices go into fresh buffer storage, so that no upload waits for
+        // the frame before, which may still be drawing from the old.
+        frame_vertices(log, frame, vertices);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glClearColor(frame.clear[0], frame.clear[1], frame.clear[2], frame.clear[3]);
         glClear(GL_COLOR_BUFFER_BIT);
         bool blending = false;
         glDisable(GL_BLEND);
-        for (const Run& run : frame.runs) {
-            if (run.blend != blending) {
-                blending = run.blend;
+        // One draw call for each run of quads with the same texture and blending.
+        const size_t quads = frame.quads.size();
+        for (size_t first = 0, end; first < quads; first = end) {
+            const LoggedQuad& q = frame.quads[first];
+            for (end = first + 1; end < quads && frame.quads[end].slot == q.slot &&
+                                  frame.quads[end].blend == q.blend;
+                 ++end) {
+            }
+            if (q.blend != blending) {
+                blending = q.blend;
                 if (blending)
                     glEnable(GL_BLEND);
                 else
                     glDisable(GL_BLEND);
             }
-            glBindTexture(GL_TEXTURE_2D, textures[size_t(run.slot)]);
-            glDrawArrays(GL_TRIANGLES, run.first, run.count);
+            glBindTexture(GL_TEXTURE_2D, textures[size_t(q.slot)]);
+            glDrawArrays(GL_TRIANGLES, GLint(6 * first), GLsizei(6 * (end - first)));
         }
         SDL_GL_SwapWindow(window);
         SDL_Delay(10);
