@@ -22,7 +22,7 @@ std::string folder;
 
 void remove_folder() {
     std::remove((folder + "/" + SETTINGS_FILE).c_str());
-    std::remove((folder + "/" + SETTINGS_NEW_FILE).c_str());
+    std::remove(temporary_name(folder + "/" + SETTINGS_FILE).c_str());
     rmdir(folder.c_str());
 }
 

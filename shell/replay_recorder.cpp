@@ -18,7 +18,7 @@ struct Recording {
 Recording recording;
 
 int keep(const std::string& path, const std::string& bytes) {
-    if (replace_file(path, path + ".new", bytes)) return 1;
+    if (replace_file(path, bytes)) return 1;
     std::fprintf(stderr, "Skyfloater: the run's replay could not be saved to %s\n", path.c_str());
     return 0;
 }

@@ -60,7 +60,13 @@ float record_value(std::string_view number) {
 
 enum ReadResult { FILE_ABSENT, FILE_UNREADABLE, FILE_READ };
 
-ReadResult read_settings_file(const std::string& path) {
+// What a settings file holds: its record (0 when the check fails) and colour (-1 for none).
+struct Stored {
+    float record = 0;
+    int32_t colour = -1;
+};
+
+ReadResult read_settings_file(const std::string& path, Stored* stored) {
     if (file_size(path) == -1) return FILE_ABSENT;
     const ObjectId file = read_regular_file(NEW_OBJECT, path);
     if (!file) return FILE_UNREADABLE;
@@ -73,9 +79,18 @@ ReadResult read_settings_file(const std::string& path) {
     if (!whole) return FILE_READ;
 
     const std::string number = text_field(first, ' ', 1);
-    if (check_line(number) == check) game.recordAbu = record_value(number);
-    if (colour.size() == 6) game.balloonColour = swap_outer_bytes(parse_hex(colour));
+    if (check_line(number) == check) stored->record = record_value(number);
+    if (colour.size() == 6) stored->colour = swap_outer_bytes(parse_hex(colour));
     return FILE_READ;
+}
+
+ReadResult read_settings_file(const std::string& path) {
+    Stored stored;
+    const ReadResult result = read_settings_file(path, &stored);
+    if (result != FILE_READ) return result;
+    if (stored.record > 0) game.recordAbu = stored.record;
+    if (stored.colour >= 0) game.balloonColour = stored.colour;
+    return result;
 }
 
 }  // namespace
@@ -99,12 +114,23 @@ void read_settings() {
 
 int write_settings() {
     if (!settingsRead) return 0;
-    const std::string number = format_real1(game.recordAbu);
+    if (!make_save_folder()) return 0;
+    const std::string path = save_path(SETTINGS_FILE);
+
+    // Another game sharing this folder may have saved a better record since this one started:
+    // the file is read again, under a lock that keeps the others out until this one has
+    // replaced it, and the larger record is kept. The colour is this game's.
+    FolderLock lock(path);
+    Stored stored;
+    const ReadResult now = read_settings_file(path, &stored);
+    // A file that can no longer be read is kept as it is, as at start-up.
+    if (now == FILE_UNREADABLE) return 0;
+    const float record = stored.record > game.recordAbu ? stored.record : game.recordAbu;
+
+    const std::string number = format_real1(record);
     std::string text = number + " ABU\n" + check_line(number) + "\n";
     if (game.balloonColour >= 0) text += colour_text(game.balloonColour) + "\n";
-
-    if (!make_save_folder()) return 0;
-    return replace_file(save_path(SETTINGS_FILE), save_path(SETTINGS_NEW_FILE), text);
+    return replace_file(path, text);
 }
 
 std::string settings_path() {

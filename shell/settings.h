@@ -1,9 +1,12 @@
 // The settings file "balloon.sav": the record, a check line that makes a record edited by hand
 // worthless, and the balloon colour. It lives in the save folder (system/save_folder.h): the
 // data folder while that is writable, else the user's folder for the game, which on its first
-// use takes over the data folder's file. Read once at start-up, written once at quit. Writing
-// goes to a new file beside the old one that is renamed over it only when it is complete, so a
-// crash or a full disk while saving keeps the previous file.
+// use takes over the data folder's file. Read once at start-up; written when a run that set a
+// new record ends (game over, or R during the run) and at quit. Writing goes to a new file of
+// this process's own beside the old one that is renamed over it only when it is complete, so a
+// crash or a full disk while saving keeps the previous file. Games sharing one folder keep the
+// best record: each write reads the file again, under a lock on the folder, and keeps the larger
+// of the stored record and this game's; the colour written is this game's.
 //
 // Reading takes a regular file only (a FIFO or a device is left alone and never waited for)
 // and at most 4096 bytes of each of its three lines: a longer line marks a damaged file, read
@@ -15,7 +18,6 @@
 #include <string_view>
 
 inline constexpr const char* SETTINGS_FILE = "balloon.sav";
-inline constexpr const char* SETTINGS_NEW_FILE = "balloon.sav.new";
 
 // The 30 lower-case hex characters that guard a record's number text. The game's random
 // sequence is left where it was (seeding it from the clock first when it was never used).
@@ -25,10 +27,11 @@ std::string check_line(std::string_view numberText);
 // missing or does not check out). Needs init_files and the save folder chosen.
 void read_settings();
 
-// Writes the record and colour into the save folder, making it when needed. Does nothing
-// unless read_settings has run first and found the file readable or absent, so a stored
-// record is never replaced by one that was never loaded. Returns 1 when the file was written,
-// 0 otherwise.
+// Writes the record (the larger of this game's and the one stored now) and this game's colour
+// into the save folder, making it when needed. Does nothing unless read_settings has run first
+// and found the file readable or absent, so a stored record is never replaced by one that was
+// never loaded; a file that has since become unreadable is kept too. The game's own record is
+// left as it is. Returns 1 when the file was written, 0 otherwise.
 int write_settings();
 
 // Where write_settings writes.

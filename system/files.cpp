@@ -1,6 +1,7 @@
 #include "system/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -269,7 +271,12 @@ int create_directory(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 ? 1 : 0;
 }
 
-int replace_file(const std::string& path, const std::string& temporaryPath, std::string_view text) {
+std::string temporary_name(const std::string& path) {
+    return path + "." + std::to_string(getpid()) + ".new";
+}
+
+int replace_file(const std::string& path, std::string_view text) {
+    const std::string temporaryPath = temporary_name(path);
     // Whatever holds the temporary name is a leftover: a link is not followed out of the folder
     // and a FIFO is not waited on; the text goes into a new file of its own.
     unlink(temporaryPath.c_str());
@@ -302,6 +309,28 @@ int replace_file(const std::string& path, const std::string& temporaryPath, std:
         close(dirFd);
     }
     return 1;
+}
+
+FolderLock::FolderLock(const std::string& path) {
+    const std::string folder = path_part(path).empty() ? "." : path_part(path);
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    // Polled rather than waited for, so that a holder that never lets go costs a bounded time.
+    constexpr int TRIES = 400;
+    const struct timespec step = {0, 5 * 1000 * 1000};
+    for (int i = 0; i < TRIES; ++i) {
+        if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            held_ = true;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        nanosleep(&step, nullptr);
+    }
+}
+
+FolderLock::~FolderLock() {
+    // Closing the folder gives the lock back.
+    if (fd_ >= 0) close(fd_);
 }
 
 int64_t file_size(const std::string& path) {

@@ -53,13 +53,38 @@ enum WholeFileResult {
 // never holds more than limit + 1 bytes.
 WholeFileResult read_whole_file(const std::string& path, size_t limit, std::string* bytes);
 
-// Replaces the file at path with the text as one step: the text goes to temporaryPath, which is
-// made to reach the disk and then renamed over path, so a crash or a full disk at any moment
-// leaves either the old file or the new one complete, never a part. On any failure the
-// temporary file is removed, path stays as it was and the result is 0; 1 on success. Whatever
-// already holds the temporary name (a leftover file, a link, a FIFO) is removed first, never
-// written through or waited on.
-int replace_file(const std::string& path, const std::string& temporaryPath, std::string_view text);
+// Replaces the file at path with the text as one step: the text goes to a temporary file beside
+// it (temporary_name(path), a name of this process's own), which is made to reach the disk and
+// then renamed over path, so a crash or a full disk at any moment leaves either the old file or
+// the new one complete, never a part, and processes replacing the same file at once each move
+// only their own temporary file. On any failure the temporary file is removed, path stays as it
+// was and the result is 0; 1 on success. Whatever already holds the temporary name (a leftover
+// of an earlier process with the same id, a link, a FIFO) is removed first, never written
+// through or waited on. The folder must exist and be writable.
+int replace_file(const std::string& path, std::string_view text);
+
+// The temporary name replace_file uses for path in this process: path + "." + the process id +
+// ".new", in the same folder.
+std::string temporary_name(const std::string& path);
+
+// An exclusive lock, among processes, on the folder that holds path: for reading a file,
+// changing what it holds and replacing it, without another process doing the same in between
+// (two games sharing one save folder). Waits at most about two seconds for another holder; a
+// folder that cannot be locked in that time (a holder that hangs, a filesystem without locks)
+// is used without the lock, and held() is false. The lock goes with the object. Not for two
+// locks on one folder within one process: the second would wait for the first.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& path);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 // 1 if the directory was made (owner-only access), 0 otherwise, also when it exists already.
 int create_directory(const std::string& path);

@@ -55,6 +55,13 @@ TEST(RelaunchParameters, KeepThePaceAndSwitchTheMode) {
     }
 }
 
+// Whether a writer's temporary file (balloon.sav. and the writer's process id) is left.
+bool temporary_left(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("balloon.sav.", 0) == 0) return true;
+    return false;
+}
+
 std::string settings_text(const std::string& number, const std::string& colour) {
     return number + " ABU\n" + check_line(number) + "\n" + (colour.empty() ? "" : colour + "\n");
 }
@@ -174,7 +181,7 @@ TEST_F(Quit, EscapeAndTheCloseBoxBothWriteTheSettings) {
     ASSERT_TRUE(desktop().close_box(window));
     EXPECT_EQ(game().wait_exit(), 0);
     EXPECT_EQ(read_file(game().settings()), settings_text("0.0", "FF0000"));
-    EXPECT_FALSE(std::filesystem::exists(game().folder() / "balloon.sav.new"));
+    EXPECT_FALSE(temporary_left(game().folder()));
 }
 
 // A GL driver older than OpenGL ES 3.0 and GL 3.3: neither full screen nor the window can open a
@@ -250,7 +257,7 @@ TEST_F(Quit, TerminationSignalsEndTheGameThroughTheQuitPath) {
         EXPECT_EQ(game().wait_exit(), 0);
         EXPECT_FALSE(desktop().viewable(window));
         expect_settings_kept(game());
-        EXPECT_FALSE(std::filesystem::exists(game().folder() / "balloon.sav.new"));
+        EXPECT_FALSE(temporary_left(game().folder()));
     }
 }
 

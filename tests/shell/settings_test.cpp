@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "system/files.h"
 #include "system/random.h"
 #include "system/save_folder.h"
+#include "system/text.h"
 #include "world/game_state.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +38,15 @@ std::string read_whole(const fs::path& file) {
 
 void write_whole(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
+}
+
+// Whether a temporary file of any writer (named after the settings file) is left in the current
+// folder.
+bool temporary_left() {
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind(std::string(SETTINGS_FILE) + ".", 0) == 0)
+            return true;
+    return false;
 }
 
 // Each test runs in a fresh temporary data folder with a fresh game state.
@@ -118,7 +129,7 @@ TEST_F(Settings, FreshInstallWritesZeroAndNoColourLine) {
     EXPECT_EQ(game.balloonColour, -1);
     ASSERT_EQ(write_settings(), 1);
     EXPECT_EQ(read_whole(SETTINGS_FILE), "0.0 ABU\n" + check_line("0.0") + "\n");
-    EXPECT_FALSE(fs::exists(SETTINGS_NEW_FILE));
+    EXPECT_FALSE(temporary_left());
 }
 
 TEST_F(Settings, RecordAndColourRoundTrip) {
@@ -203,6 +214,88 @@ int in_child(F body) {
     return status;
 }
 
+std::string settings_text(const std::string& number, const std::string& colour) {
+    return number + " ABU\n" + check_line(number) + "\n" + (colour.empty() ? "" : colour + "\n");
+}
+
+// Two games sharing the folder, one quitting after the other: whichever order, the better
+// record stays and the colour is the later one's. The other game writes through its own
+// process, as a second instance does.
+TEST_F(Settings, AGameThatQuitsLaterKeepsTheOthersBetterRecord) {
+    struct Case {
+        float mine, other;
+        const char* kept;
+    };
+    for (const Case c :
+         {Case{0.0f, 0.0f, "0.0"}, Case{9.7f, 28.0f, "28.0"}, Case{28.0f, 9.7f, "28.0"}}) {
+        SCOPED_TRACE(c.kept);
+        fs::remove(SETTINGS_FILE);
+        start_and_read();  // this game starts first, on a fresh install
+        const float other = c.other;
+        const int status = in_child([other] {
+            fresh_start();
+            read_settings();
+            game.recordAbu = other;
+            game.balloonColour = 0x0000FF;
+            _exit(write_settings() == 1 ? 0 : 5);
+        });
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        game.recordAbu = c.mine;
+        game.balloonColour = 0x00FF00;
+        EXPECT_EQ(write_settings(), 1);
+        EXPECT_EQ(read_whole(SETTINGS_FILE), settings_text(c.kept, "00FF00"));
+        EXPECT_FLOAT_EQ(game.recordAbu, c.mine) << "the game's own record is left alone";
+    }
+    // A colourless game writes no colour line, whatever the other chose.
+    start_and_read();
+    game.balloonColour = -1;
+    EXPECT_EQ(write_settings(), 1);
+    EXPECT_EQ(read_whole(SETTINGS_FILE), settings_text("28.0", ""));
+}
+
+// Two games that quit at the same moment, fifty times: each says it saved (each moves only its
+// own new file), no temporary file stays, and the file is whole and holds the better record,
+// with the colour of one of them.
+TEST_F(Settings, TwoGamesQuittingTogetherKeepTheBetterRecordInOneWholeFile) {
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        write_whole(SETTINGS_FILE, settings_text("1.0", ""));
+        const float records[2] = {float(10 + round), round % 2 ? 40.5f : 3.5f};
+        const int colours[2] = {0x0000FF, 0xFF0000};
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t children[2];
+        for (int k = 0; k < 2; ++k) {
+            children[k] = fork();
+            ASSERT_GE(children[k], 0);
+            if (children[k] == 0) {
+                close(go[1]);
+                fresh_start();
+                read_settings();
+                game.recordAbu = records[k];
+                game.balloonColour = colours[k];
+                char none;
+                if (read(go[0], &none, 1) != 0) _exit(6);  // both go when the pipe closes
+                _exit(write_settings() == 1 ? 0 : 5);
+            }
+        }
+        close(go[0]);
+        close(go[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "a game that saved said it did not";
+        }
+        const std::string best = format_real1(std::max(records[0], records[1]));
+        const std::string now = read_whole(SETTINGS_FILE);
+        EXPECT_TRUE(now == settings_text(best, "FF0000") || now == settings_text(best, "0000FF"))
+            << now;
+        EXPECT_FALSE(temporary_left());
+    }
+}
+
 TEST_F(Settings, CrashWhileWritingKeepsThePreviousFile) {
     EXPECT_NE(stored(42.0f, 0x0080FF), "");
     const std::string before = read_whole(SETTINGS_FILE);
@@ -258,7 +351,7 @@ TEST_F(Settings, AFailedWriteReportsFailureAndKeepsThePreviousFile) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(read_whole(SETTINGS_FILE), before);
-        EXPECT_FALSE(fs::exists(SETTINGS_NEW_FILE));
+        EXPECT_FALSE(temporary_left());
         fs::permissions(dir_, fs::perms::owner_all);
     }
 }
@@ -333,9 +426,11 @@ TEST_F(Settings, ALineLongerThanTheBoundIsADamagedFileReplacedAtQuit) {
         start_and_read();
         EXPECT_EQ(game.recordAbu, c.record) << c.what;
         EXPECT_EQ(game.balloonColour, c.colour) << c.what;
+        // The quit keeps the better of the record read and its own; a damaged file has none.
         game.recordAbu = 1.0f;
         ASSERT_EQ(write_settings(), 1) << c.what;
-        EXPECT_EQ(read_whole(SETTINGS_FILE).substr(0, 8), "1.0 ABU\n") << c.what;
+        const std::string first = format_real1(std::max(c.record, 1.0f)) + " ABU\n";
+        EXPECT_EQ(read_whole(SETTINGS_FILE).substr(0, first.size()), first) << c.what;
     }
 }
 
@@ -367,7 +462,7 @@ TEST_F(Settings, ANonRegularFileIsLeftAloneWithoutWaiting) {
         ASSERT_TRUE(WIFEXITED(status)) << c.what << ": signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
         EXPECT_EQ(fs::status(SETTINGS_FILE).type(), c.type) << c.what;
-        EXPECT_FALSE(fs::exists(SETTINGS_NEW_FILE)) << c.what;
+        EXPECT_FALSE(temporary_left()) << c.what;
     }
 }
 
@@ -382,7 +477,6 @@ TEST_F(Settings, SigkillAtEveryStepOfTheWriteLeavesTheOldOrTheNewFile) {
     int kills = 0;
     for (int step = 1; !finished && step < 200; ++step) {
         write_whole(SETTINGS_FILE, before);
-        fs::remove(SETTINGS_NEW_FILE);
         start_and_read();
         ASSERT_TRUE(settings_were_read());
         const pid_t child = fork();
@@ -467,7 +561,7 @@ TEST_F(Settings, AFullDiskKeepsThePreviousFile) {
     game.recordAbu = 77.7f;
     EXPECT_EQ(write_settings(), 0);
     EXPECT_EQ(read_whole(SETTINGS_FILE), before);
-    EXPECT_FALSE(fs::exists(SETTINGS_NEW_FILE));
+    EXPECT_FALSE(temporary_left());
 
     fs::remove("filler");
     EXPECT_EQ(write_settings(), 1);

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,15 +195,16 @@ TEST_F(Files, PathServices) {
 
 TEST_F(Files, ReplacingAFileWritesTheWholeTextUnderItsName) {
     const std::string path = put("saved", "old contents\n");
-    const std::string temporary = dir + "/saved.new";
-    EXPECT_EQ(replace_file(path, temporary, "new\ncontents\n"), 1);
+    const std::string temporary = temporary_name(path);
+    EXPECT_EQ(temporary, path + "." + std::to_string(getpid()) + ".new");
+    EXPECT_EQ(replace_file(path, "new\ncontents\n"), 1);
     EXPECT_EQ(contents(path), "new\ncontents\n");
     EXPECT_EQ(file_size(temporary), -1) << "the temporary name is gone after the rename";
 
     const std::string big(1 << 20, 'x');  // more than one write call may take
-    EXPECT_EQ(replace_file(path, temporary, big), 1);
+    EXPECT_EQ(replace_file(path, big), 1);
     EXPECT_EQ(contents(path), big);
-    EXPECT_EQ(replace_file(path, temporary, ""), 1);
+    EXPECT_EQ(replace_file(path, ""), 1);
     EXPECT_EQ(file_size(path), 0);
 }
 
@@ -212,15 +215,15 @@ TEST_F(Files, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
     ASSERT_EQ(create_directory(folder + "/inside"), 1);
     struct Case {
         const char* what;
-        std::string path, temporary, keeps;
+        std::string path;
     } cases[] = {
-        {"the temporary file cannot be made", path, dir + "/missing/saved.new", "old\n"},
+        {"the temporary file cannot be made", dir + "/missing/saved"},
         // The rename fails: a folder that is not empty cannot be replaced by a file.
-        {"the name is a folder", folder, dir + "/folder.new", ""},
+        {"the name is a folder", folder},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(replace_file(c.path, c.temporary, "new\n"), 0) << c.what;
-        EXPECT_EQ(file_size(c.temporary), -1) << c.what;
+        EXPECT_EQ(replace_file(c.path, "new\n"), 0) << c.what;
+        EXPECT_EQ(file_size(temporary_name(c.path)), -1) << c.what;
     }
     EXPECT_EQ(contents(path), "old\n");
     EXPECT_EQ(file_size(folder), -2);
@@ -229,11 +232,10 @@ TEST_F(Files, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
 
 // A leftover at the temporary name is replaced, not used: a link is not written through (the
 // file it points to stays), and a FIFO is not waited on for a reader. The child gives up after
-// ten seconds, so a replace that blocks fails here.
+// ten seconds, so a replace that blocks fails here. The child's temporary name is its own.
 TEST_F(Files, ReplaceNeverWritesThroughWhatHoldsTheTemporaryName) {
     const std::string path = put("saved", "old\n");
     const std::string outside = put("outside", "keep\n");
-    const std::string temporary = dir + "/saved.new";
     struct Case {
         const char* what;
         bool (*make)(const std::string& temporary, const std::string& outside);
@@ -251,15 +253,25 @@ TEST_F(Files, ReplaceNeverWritesThroughWhatHoldsTheTemporaryName) {
          }},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(c.make(temporary, outside)) << c.what;
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(go[1]);
+            char ready;
+            if (read(go[0], &ready, 1) != 1) _exit(6);
             alarm(10);
-            _exit(replace_file(path, temporary, "new\n") == 1 ? 0 : 5);
+            _exit(replace_file(path, "new\n") == 1 ? 0 : 5);
         }
+        close(go[0]);
+        const std::string temporary = path + "." + std::to_string(child) + ".new";
+        const bool made = c.make(temporary, outside);
+        EXPECT_EQ(write(go[1], "g", 1), 1);
+        close(go[1]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(made) << c.what;
         ASSERT_TRUE(WIFEXITED(status)) << c.what << ": signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
         EXPECT_EQ(contents(path), "new\n") << c.what;
@@ -267,6 +279,64 @@ TEST_F(Files, ReplaceNeverWritesThroughWhatHoldsTheTemporaryName) {
         EXPECT_EQ(file_size(temporary), -1) << c.what;
         std::ofstream(path) << "old\n";
     }
+}
+
+// Two processes that each read a counter file, add one and replace it, a hundred times each,
+// under the folder's lock: no increment is lost. Without the lock the reads and replaces
+// interleave and increments vanish. A holder that never lets go delays a lock by a bounded time.
+TEST_F(Files, TheFolderLockKeepsReadChangeReplaceWhole) {
+    const std::string path = put("counter", "0\n");
+    constexpr int ROUNDS = 100;
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            init_files();
+            for (int i = 0; i < ROUNDS; ++i) {
+                FolderLock lock(path);
+                if (!lock.held()) _exit(4);
+                const ObjectId f = read_file(NEW_OBJECT, path);
+                const int n = std::atoi(read_line(f).c_str());
+                close_file(f);
+                if (replace_file(path, std::to_string(n + 1) + "\n") != 1) _exit(5);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(contents(path), std::to_string(2 * ROUNDS) + "\n");
+
+    // Held elsewhere and never given back: the lock gives up within a few seconds, unheld.
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        FolderLock lock(path);
+        pause();
+        _exit(0);
+    }
+    // The holder has the lock once a try of ours fails.
+    bool taken = false;
+    for (int i = 0; i < 200 && !taken; ++i) {
+        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        taken = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        if (!taken) usleep(10000);
+    }
+    EXPECT_TRUE(taken);
+    {
+        FolderLock lock(path);
+        EXPECT_FALSE(lock.held());
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    FolderLock lock(path);
+    EXPECT_TRUE(lock.held());
 }
 
 // A bounded line read hands out at most the bound and leaves the rest of a longer line for the

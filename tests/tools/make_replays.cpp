@@ -20,7 +20,7 @@ bool write(const std::string& path) {
     const ReplayFile replay = recorded_run();
     stop_run_recording();
     const std::string bytes = encode_replay(replay);
-    if (!replace_file(path, path + ".new", bytes)) {
+    if (!replace_file(path, bytes)) {
         std::fprintf(stderr, "make_replays: %s could not be written\n", path.c_str());
         return false;
     }
