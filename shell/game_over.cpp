@@ -1,11 +1,14 @@
 #include "shell/game_over.h"
 
+#include <cstdio>
+
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "shell/game_loop.h"
 #include "shell/level.h"
 #include "shell/messages.h"
 #include "shell/replay_recorder.h"
+#include "shell/settings.h"
 #include "system/text.h"
 #include "world/game_state.h"
 #include "world/outlets.h"
@@ -14,6 +17,15 @@ namespace {
 
 constexpr int FIRST_PROMPT_AFTER_MS = 5000;
 constexpr int PROMPT_EVERY_MS = 10000;
+
+// A run that set a new record has ended: the record goes to disk now, as the quit path writes
+// it, so a crash, a kill or a power cut later in the game loses nothing.
+void save_new_record() {
+    if (game.newRecord != 1 || !settings_were_read()) return;
+    if (write_settings() == 0)
+        std::fprintf(stderr, "Skyfloater: the new record could not be saved to %s\n",
+                     settings_path().c_str());
+}
 
 }  // namespace
 
@@ -27,6 +39,7 @@ void enter_game_over() {
     play_game_sound(game.sndOhh);
     game.retryPromptTime = game.now + FIRST_PROMPT_AFTER_MS;
     show_message(result_message());  // with its "pop"
+    save_new_record();
 }
 
 void update_retry_prompt() {
@@ -41,6 +54,8 @@ int handle_restart_key() {
     const int r = key_released(KEY_R);
     const int start = joystick_start_released(0);
     if (!(r || start) || game.intro != 0) return 0;
+    // A run given up while still going ends here; one that is over was saved as it ended.
+    if (game.gameOver == 0) save_new_record();
     // The run that ends is kept as a replay; the new one is recorded from its start.
     const bool recorded = recording_run();
     save_run_replay();

@@ -1,7 +1,9 @@
 // The end of a run and the way back: entering the game-over state ("ohh" and the result in the
 // message box), the retry prompt 5 s later and every 10 s after, and R, which starts a new run
 // while playing or after the game is over (not during the intro). In the game-over state the
-// balloon drifts on undrawn while its string still follows it.
+// balloon drifts on undrawn while its string still follows it. A run that set a new record saves
+// it when it ends (its game over, or the R that gives it up); a failed save is said on standard
+// error.
 #pragma once
 
 #include <string>

@@ -2,10 +2,15 @@
 // colour nothing else in the game uses, is held down at the bottom of the view with real X key
 // events, where the level's stop sign and the ground kinds behind it hit it until its health
 // runs out. Then the balloon is gone while the result message shows, and R brings it back in a
-// new run's intro.
+// new run's intro. The run, the first of a fresh install, set a record: it is on disk from its
+// game over on, so a kill of the game afterwards loses nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
+
+#include "shell/settings.h"
+#include "system/text.h"
 
 #include "tests/support/game_run.h"
 #include "tests/support/x_server.h"
@@ -29,6 +34,18 @@ int balloon_pixels(const Image& f) {
 // The centre message box: a white box two thirds down the view, framed in black.
 bool message_box(const Image& f) {
     return f.at(320, 318) == WHITE && f.at(320, 315) == BLACK;
+}
+
+// The record a settings file holds when its check line matches; -1 otherwise.
+float stored_record(const std::string& text) {
+    const size_t end = text.find('\n');
+    const std::string first = text.substr(0, end);
+    const std::string number = text_field(first, ' ', 1);
+    const size_t checkEnd = text.find('\n', end + 1);
+    if (end == std::string::npos || checkEnd == std::string::npos ||
+        text.substr(end + 1, checkEnd - end - 1) != check_line(number))
+        return -1;
+    return parse_decimal(number);
 }
 
 bool white_sky(const Image& f) {
@@ -83,8 +100,11 @@ TEST(GameOver, HitsEndTheRunAndRStartsANewOne) {
     EXPECT_TRUE(whole_view(f) && white_sky(f) && balloon_pixels(f) > 200)
         << "R did not start a new run";
 
-    ASSERT_TRUE(desktop.press(window, "Escape", 0.15));
-    EXPECT_EQ(game.wait_exit(), 0);
+    // Killed outright in the new run: the record of the run before is on disk all the same.
+    game.signal(SIGKILL);
+    EXPECT_EQ(game.wait_exit(), 128 + SIGKILL);
+    const std::string saved = harness::read_file(game.settings());
+    EXPECT_GT(stored_record(saved), 0.0f) << saved;
 }
 
 }  // namespace
