@@ -1,10 +1,14 @@
 #include "platform/png_codec.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/failure_reason.h"
 
@@ -132,29 +136,24 @@ struct WriteJob {
     FILE* file = nullptr;
 };
 
-void finish(WriteJob* job) {
-    if (job->png != nullptr) png_destroy_write_struct(&job->png, &job->info);
-    if (job->file != nullptr) std::fclose(job->file);
+// A new file of this process's own beside path, opened for writing; whatever held the name
+// before (a leftover, a link, a FIFO) is removed first, never written through.
+FILE* create_temporary(const std::string& temporary) {
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) close(fd);
+    return file;
 }
 
-}  // namespace
-
-int png_write_file(const char* path, const uint8_t* pixels, int width, int height, ptrdiff_t pitch,
-                   bool withAlpha, bool bottomUp) {
-    if (path == nullptr || pixels == nullptr || width <= 0 || height <= 0) return 0;
-    WriteJob job;
-    job.file = std::fopen(path, "wb");
-    if (job.file == nullptr) return 0;
+// Writes the whole image into job.file; false when libpng or the stream failed.
+bool write_png(WriteJob& job, const uint8_t* pixels, int width, int height, ptrdiff_t pitch,
+               bool withAlpha, bool bottomUp) {
     job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-    if (job.png == nullptr) {
-        finish(&job);
-        return 0;
-    }
-    WriteJob* volatile self = &job;
-    if (setjmp(png_jmpbuf(job.png))) {
-        finish(self);
-        return 0;
-    }
+    if (job.png == nullptr) return false;
+    if (setjmp(png_jmpbuf(job.png))) return false;
     job.info = png_create_info_struct(job.png);
     if (job.info == nullptr) png_error(job.png, "out of memory");
     png_init_io(job.png, job.file);
@@ -170,8 +169,27 @@ int png_write_file(const char* path, const uint8_t* pixels, int width, int heigh
         png_write_row(job.png, pixels + row * pitch);
     }
     png_write_end(job.png, job.info);
-    const int closed = std::fclose(job.file) == 0 ? 1 : 0;
+    // What stdio still holds must reach the file, and the file the disk, before it is named.
+    return std::fflush(job.file) == 0 && fsync(fileno(job.file)) == 0;
+}
+
+}  // namespace
+
+int png_write_file(const char* path, const uint8_t* pixels, int width, int height, ptrdiff_t pitch,
+                   bool withAlpha, bool bottomUp) {
+    if (path == nullptr || *path == 0 || pixels == nullptr || width <= 0 || height <= 0) return 0;
+    const std::string temporary = std::string(path) + "." + std::to_string(getpid()) + ".new";
+    WriteJob job;
+    job.file = create_temporary(temporary);
+    if (job.file == nullptr) {
+        note_failure_reason(path, std::strerror(errno));
+        return 0;
+    }
+    bool ok = write_png(job, pixels, width, height, pitch, withAlpha, bottomUp);
+    if (job.png != nullptr) png_destroy_write_struct(&job.png, &job.info);
+    if (std::fclose(job.file) != 0) ok = false;
     job.file = nullptr;
-    finish(&job);
-    return closed;
+    if (ok && std::rename(temporary.c_str(), path) != 0) ok = false;
+    if (!ok) std::remove(temporary.c_str());
+    return ok ? 1 : 0;
 }

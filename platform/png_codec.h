@@ -25,7 +25,9 @@ void png_close(PngReader* reader);
 
 // Writes an 8-bit RGB (withAlpha false) or RGBA PNG without filtering at compression level 9.
 // The rows are taken from pixels one every pitch bytes, starting at the last row when
-// bottomUp. Returns 1, or 0 when the file cannot be created or written (a partial file may
-// remain).
+// bottomUp. The image goes to a temporary file of this process's own beside path (path + "." +
+// the process id + ".new"), which is renamed to path once it is complete and on the disk: a
+// full disk or a crash never leaves a partial image under path, and a failure removes the
+// temporary file. Returns 1, or 0 when the file cannot be created or written.
 int png_write_file(const char* path, const uint8_t* pixels, int width, int height, ptrdiff_t pitch,
                    bool withAlpha, bool bottomUp);

@@ -3,6 +3,11 @@
 #include "display/image_codec.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -351,6 +356,48 @@ TEST_F(ImageCodec, SavedPngIsPlainRgbWithTheLastBufferRowOnTop) {
                          height, pitch, 24, 2, 7, 24),
               0);
     EXPECT_EQ(save_image("", rows.data(), PNG_FORMAT_TAG, width, height, pitch, 24, 2, 7, 24), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// A disk that fills up in the middle of the image (the file-size limit of a child process, with
+// its signal ignored, makes writes fail as on a full disk): the writer says so and leaves
+// neither the image nor its temporary file. An image that already had the name stays whole.
+TEST_F(ImageCodec, APngThatCannotBeWrittenWholeLeavesNoFile) {
+    char pattern[] = "/tmp/sf-codec-full-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    const int width = 200, height = 200, pitch = width * 3;
+    Bytes noise(static_cast<size_t>(pitch) * height);
+    std::minstd_rand pick(5);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(pick());
+    const std::string kept = (dir / "kept.png").string();
+    ASSERT_EQ(
+        save_image(kept.c_str(), noise.data(), PNG_FORMAT_TAG, width, height, pitch, 24, 0, 7, 24),
+        1);
+    const Bytes before = read_file(kept);
+    for (const std::string& path : {(dir / "new.png").string(), kept}) {
+        SCOPED_TRACE(path);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(save_image(path.c_str(), noise.data(), PNG_FORMAT_TAG, width, height, pitch, 24,
+                             0, 7, 24) == 0
+                      ? 0
+                      : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a write that failed was reported as done";
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.png"));
+    EXPECT_EQ(read_file(kept), before);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.exists();
+    EXPECT_EQ(files, 1) << "a temporary file was left";
     std::filesystem::remove_all(dir);
 }
 
