@@ -97,8 +97,15 @@ void handle_keys() {
     if (key_released(KEY_P)) toggle_pause();
 }
 
-std::string screenshot_name() {
-    return format_date(save_path(SCREENSHOT_FOLDER) + "%yyyy%mm%dd%hh%ii%ss.png", current_date());
+std::string screenshot_name(DateValue date) {
+    // Names have one-second steps: a later shot of the same second gets _2, _3, ... before
+    // ".png", which sorts it after the first.
+    const std::string stem =
+        format_date(save_path(SCREENSHOT_FOLDER) + "%yyyy%mm%dd%hh%ii%ss", date);
+    std::string name = stem + ".png";
+    for (int n = 2; file_size(name) != -1 && n < 1000; ++n)
+        name = stem + "_" + std::to_string(n) + ".png";
+    return name;
 }
 
 int save_screenshot() {
@@ -106,7 +113,7 @@ int save_screenshot() {
     if (!shot) return 0;
     make_save_folder();
     create_directory(save_path(SCREENSHOT_FOLDER));  // an existing folder is fine
-    const std::string name = screenshot_name();
+    const std::string name = screenshot_name(current_date());
     const int saved = save_sprite(shot, name.c_str(), PNG_FORMAT_TAG);
     free_sprite(shot);
     return saved;

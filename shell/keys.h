@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "system/dates.h"
+
 // After the frame was shown: every toggle and quit key in its order. Shift+F does not return.
 void handle_keys();
 
@@ -28,9 +30,11 @@ void choose_balloon_colour(int colour);
 // saves the screen; a screenshot that could not be saved is reported on standard error.
 void handle_screenshot_key();
 
-// The file name of a screenshot taken now: the save folder + "screens/" + yyyymmddhhiiss +
-// ".png" ("./screens/..." while the game saves in its data folder).
-std::string screenshot_name();
+// The file name of a screenshot taken at the date: the save folder + "screens/" + yyyymmddhhiiss
+// + ".png" ("./screens/..." while the game saves in its data folder); when a file of that name
+// exists (a shot earlier in the same second), the first free of yyyymmddhhiiss_2.png,
+// yyyymmddhhiiss_3.png and so on.
+std::string screenshot_name(DateValue date);
 
 // Grabs the whole screen and saves it as a PNG under screenshot_name(), making the folders when
 // they are missing. Returns 1 when the file was written.

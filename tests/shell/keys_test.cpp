@@ -3,7 +3,9 @@
 // colour picker, F12 screenshots).
 #include "shell/keys.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "audio/mixer.h"
@@ -469,6 +471,8 @@ TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
 
     ASSERT_TRUE(desktop().press(window, "F12"));
     const harness::Image shown = desktop().capture(window);
+    // A second shot straight after keeps a file of its own, in the same second or the next.
+    ASSERT_TRUE(desktop().press(window, "F12"));
     // The file, once another tool can read all of it.
     fs::path png;
     std::string format;
@@ -483,8 +487,21 @@ TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
         if (format.empty()) harness::pause_for(0.1);
     }
     ASSERT_FALSE(png.empty()) << "no screenshot";
+    int shots = 0;
+    for (int i = 0; i < 50 && shots < 2; ++i) {
+        shots = 0;
+        for (const auto& entry : fs::directory_iterator(screens))
+            shots += entry.path().extension() == ".png";
+        if (shots < 2) harness::pause_for(0.1);
+    }
+    EXPECT_EQ(shots, 2) << "two presses of F12 gave one file";
+    // The first of them by name: the shot the window showed.
+    for (const auto& entry : fs::directory_iterator(screens))
+        if (entry.path().filename() < png.filename()) png = entry.path();
     EXPECT_EQ(format, "PNG 640 480");
     // yyyymmddhhiiss.png
+    format = harness::run({"identify", "-format", "%m %w %h", png}).out;
+    EXPECT_EQ(format, "PNG 640 480");
     const std::string name = png.filename().string();
     EXPECT_EQ(name.size(), 18u) << name;
     EXPECT_EQ(name.find_first_not_of("0123456789"), 14u) << name;
@@ -502,6 +519,29 @@ TEST_F(GameKeys, F12SavesTheFrameAsAPng) {
 
     ASSERT_TRUE(desktop().press(window, "Escape"));
     EXPECT_EQ(game().wait_exit(), 0);
+}
+
+// Names go by the second; a shot in a second that has one already gets the next free number,
+// and the name sorts after the first shot's.
+TEST(ScreenshotName, ASecondShotOfTheSameSecondGetsANameOfItsOwn) {
+    const fs::path old = fs::current_path();
+    char pattern[] = "/tmp/sf-shots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::current_path(pattern);
+    fs::create_directory("screens");
+    const DateValue date = make_date(2026, 12, 19, 5, 30, 7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        names.push_back(screenshot_name(date));
+        std::ofstream(names.back()) << "png";
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"./screens/20261219053007.png",
+                                               "./screens/20261219053007_2.png",
+                                               "./screens/20261219053007_3.png"}));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(screenshot_name(date + 1), "./screens/20261219053008.png");
+    fs::current_path(old);
+    fs::remove_all(pattern);
 }
 
 }  // namespace
