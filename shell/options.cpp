@@ -138,16 +138,17 @@ int answer_information_request() {
     return 1;
 }
 
-void read_options() {
+int read_options() {
     const int count = count_program_parameters();
+    bool modeGiven = false;
     for (int i = 0; i < count; ++i) {
         const std::string given = program_parameter(i);
         const std::string option = lower_case(given);
         if (option == "-f") {
-            delay_ms(MODE_SWITCH_WAIT_MS);
+            modeGiven = true;
             game.windowed = 0;
         } else if (option == "-w") {
-            delay_ms(MODE_SWITCH_WAIT_MS);
+            modeGiven = true;
         } else if (option == "-i") {
             game.immortal = 1;
         } else if (option == "--steady") {
@@ -170,4 +171,8 @@ void read_options() {
             warn("unknown option \"" + printable_parameter(given) + "\" skipped (see --help)");
         }
     }
+    // One wait for the instance that may have started this one, however many modes were given.
+    if (!modeGiven) return 0;
+    delay_ms(MODE_SWITCH_WAIT_MS);
+    return 1;
 }

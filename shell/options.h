@@ -4,8 +4,10 @@
 //
 //   --help, -h   print the usage (options, keys, where files live) on standard output
 //   --version    print the name and the version on standard output
-//   -f           full screen (after a 500 ms wait that lets a relaunching instance finish)
-//   -w           a window (after the same wait); the mode stays a window
+//   -f           full screen
+//   -w           a window; the mode stays a window
+//   (either, given any number of times, makes the start wait 500 ms once, which lets a
+//   relaunching instance finish)
 //   -i           immortality
 //   -c BBGGRR    the balloon colour: exactly six hexadecimal digits, blue first
 //   --steady     the steady pace: STEPS_PER_SECOND world steps a second on any display and
@@ -48,8 +50,9 @@ std::string version_text();
 int answer_information_request();
 
 // Reads the play options into the game state, in order; warns on standard error about every
-// parameter it skips.
-void read_options();
+// parameter it skips. When any -f or -w was given it then waits 500 ms, once, and returns 1;
+// otherwise it returns 0 at once.
+int read_options();
 
 // The colour value of a "-c" text: exactly six hexadecimal digits in either case, read as one
 // number (so the digits stand for blue, green and red). -1 for anything else: empty, too short

@@ -22,14 +22,16 @@ struct Read {
 
 // Reads the options of the command line over a game state whose stored colour is `stored`,
 // and returns what they set and what they wrote on standard error.
-Read read(const std::vector<std::string>& args, int stored = -1, int* waitedMs = nullptr) {
+Read read(const std::vector<std::string>& args, int stored = -1, int* waitedMs = nullptr,
+          int* waits = nullptr) {
     clear_game_state();
     game.windowed = 1;
     game.balloonColour = stored;
     set_program_arguments(args);
     const int before = elapsed_ms();
     ::testing::internal::CaptureStderr();
-    read_options();
+    const int taken = read_options();
+    if (waits) *waits = taken;
     std::string warnings = ::testing::internal::GetCapturedStderr();
     if (waitedMs) *waitedMs = elapsed_ms() - before;
     return {game.windowed, game.immortal, game.balloonColour, game.steadyPace, warnings};
@@ -50,7 +52,13 @@ TEST(Options, AreReadInOrderAfterLowerCasing) {
         {{"prog"}, 1, 0, -1, 0},
         {{"prog", "-F"}, 0, 0, -1, 1},
         {{"prog", "-w"}, 1, 0, -1, 1},
-        {{"prog", "-f", "-w"}, 0, 0, -1, 2},  // any -f wins, -w never changes the mode
+        {{"prog", "-f", "-w"}, 0, 0, -1, 1},  // any -f wins, -w never changes the mode
+        // However many modes are given, the start waits once.
+        {{"prog", "-w", "-f", "-w", "-f", "-w", "-f", "-w", "-f", "-w", "-f", "-w", "-f"},
+         0,
+         0,
+         -1,
+         1},
         {{"prog", "-I"}, 1, 1, -1, 0},
         {{"prog", "-c", "FF0000"}, 1, 0, 0xFF0000, 0},  // stored as given: blue, green, red
         {{"prog", "-C", "00ff80", "-i"}, 1, 1, 0x00FF80, 0},
@@ -59,15 +67,16 @@ TEST(Options, AreReadInOrderAfterLowerCasing) {
         {{"prog", "--Steady", "-f"}, 0, 0, -1, 1, 1},
     };
     for (const Case& c : cases) {
-        int waited = 0;
-        const Read got = read(c.args, -1, &waited);
+        int waited = 0, waits = -1;
+        const Read got = read(c.args, -1, &waited, &waits);
         const std::string label = c.args.size() > 1 ? c.args[1] : "(none)";
         EXPECT_EQ(got.windowed, c.windowed) << label;
         EXPECT_EQ(got.immortal, c.immortal) << label;
         EXPECT_EQ(got.colour, c.colour) << label;
         EXPECT_EQ(got.steady, c.steady) << label;
         EXPECT_EQ(got.warnings, "") << label;
-        EXPECT_GE(waited, 500 * c.waits) << label;  // each -f and -w waits half a second
+        EXPECT_EQ(waits, c.waits) << label;
+        EXPECT_GE(waited, 500 * c.waits) << label;  // the wait is half a second
     }
 }
 
