@@ -106,3 +106,22 @@ TEST_F(Pause, PFocusLossAndHidingHoldTheRunUntilPResumesIt) {
     EXPECT_TRUE(moves()) << "P resumes after the window came back";
     ASSERT_TRUE(game->running());
 }
+
+// Taps too short for any frame, sent in one go: while the run is paused, P still resumes it and
+// Escape still ends the game, as in play, wherever the tap falls between two looks at the keys.
+TEST_F(Pause, QuickTapsWhilePausedCount) {
+    ASSERT_TRUE(moves()) << "the intro scrolls";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        tap("p");
+        ASSERT_TRUE(shows_pause_box());
+        ASSERT_TRUE(desktop().focus(window));
+        ASSERT_EQ(desktop().tool({"xdotool", "keydown", "p", "keyup", "p"}).status, 0);
+        EXPECT_TRUE(moves()) << "a quick tap of P did not resume";
+    }
+    tap("p");
+    ASSERT_TRUE(shows_pause_box());
+    ASSERT_TRUE(desktop().focus(window));
+    ASSERT_EQ(desktop().tool({"xdotool", "keydown", "Escape", "keyup", "Escape"}).status, 0);
+    EXPECT_EQ(game->wait_exit(), 0) << "a quick tap of Escape did not end the paused game";
+}
