@@ -178,4 +178,73 @@ TEST(Harness, ImagesCountColoursInsideBoxesCutToTheImage) {
     EXPECT_TRUE(image.runs(2, black).empty()) << "a row below the image";
 }
 
+// A test that needs a private X server and cannot have one fails; it is never reported skipped
+// (CTest would count that as a pass of the suite). Both ways of getting one are tried: a whole
+// test program's server (the keyboard tests) and a test's own (a game fixture), with no Xvfb on
+// the PATH.
+TEST(Harness, ATestWhosePrivateXServerCannotStartFails) {
+    const std::string tests = std::string(SF_BUILD_DIR) + "/tests/";
+    struct Case {
+        std::string program, filter;
+    } cases[] = {
+        {tests + "input_tests", "Keyboard.NumbersOutsideTheTableAreNeverHeld"},
+        {tests + "shell_tests", "Quit.EscapeAndTheCloseBoxBothWriteTheSettings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        harness::Environment env;
+        env.set("PATH", "/nonexistent");
+        const harness::Result r = harness::run({c.program, "--gtest_filter=" + c.filter}, env, 60);
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find("[  SKIPPED ]"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Xvfb"), std::string::npos) << r.out;
+    }
+}
+
+// The sanitizer job runs a failed test again only when LeakSanitizer's tracer crashed in it at
+// exit and nothing else went wrong; scripts/tracer-crashes decides from ctest's own logs.
+TEST(Harness, OnlyATracerCrashIsRunAgain) {
+    const std::string folder = harness::make_temp_folder("sf-tracer");
+    ASSERT_FALSE(folder.empty());
+    const std::string logs = folder + "/Testing/Temporary";
+    ASSERT_EQ(harness::run({"mkdir", "-p", logs}).status, 0);
+    auto section = [](int n, const std::string& name, const std::string& output) {
+        return std::to_string(n) + "/9 Testing: " + name + "\nTest command: /x\nOutput:\n" +
+               output + "\n<end of output>\nTest time =   1.00 sec\nTest Failed.\n";
+    };
+    const std::string passed = "[  PASSED  ] 1 test.";
+    const std::string crash =
+        "Tracer caught signal 11: addr=0x0 pc=0x1 sp=0x2\n==7==LeakSanitizer has encountered a "
+        "fatal error.";
+    const std::string assertion = "/src/t.cpp:12: Failure\n[  FAILED  ] A.B (3 ms)";
+    struct Case {
+        const char* what;
+        std::string failed, log;
+        int status;
+        std::string rerun;
+    } cases[] = {
+        {"tracer crashes only", "3:A.One\n5:A.Two\n",
+         section(3, "A.One", passed + "\n" + crash) + section(4, "A.Other", passed) +
+             section(5, "A.Two", crash),
+         0, "A.One\nA.Two\n"},
+        {"a failed assertion and then the crash", "3:A.One\n",
+         section(3, "A.One", assertion + "\n" + crash), 1, ""},
+        {"a crash beside a plain failure", "3:A.One\n4:A.Two\n",
+         section(3, "A.One", crash) + section(4, "A.Two", assertion), 1, ""},
+        {"a leak report", "3:A.One\n",
+         section(3, "A.One", "ERROR: LeakSanitizer: detected memory leaks\n" + crash), 1, ""},
+        {"no list of failed tests", "", section(3, "A.One", crash), 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness::write_file(logs + "/LastTestsFailed.log", c.failed);
+        harness::write_file(logs + "/LastTest.log", c.log);
+        const harness::Result r =
+            harness::run({std::string(SF_SOURCE_DIR) + "/scripts/tracer-crashes", folder});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.rerun);
+    }
+    harness::run({"rm", "-rf", folder});
+}
+
 }  // namespace

@@ -87,12 +87,19 @@ private:
     pid_t pid_ = -1;
 };
 
-// Runs the whole test program against a private server of its own.
+// Runs the whole test program against a private server of its own. A server that cannot start
+// fails the program and every test that needs it: an assertion here would make GoogleTest skip
+// the tests instead, which CTest counts as skipped, not failed. The tests then see no display at
+// all, never the shared one in their place.
 class PrivateDisplayEnvironment : public ::testing::Environment {
 public:
     explicit PrivateDisplayEnvironment(const char* screen) : server_(screen) {}
     void SetUp() override {
-        ASSERT_TRUE(server_.start()) << "Xvfb could not be started";
+        if (!server_.start()) {
+            ADD_FAILURE() << "Xvfb could not be started";
+            unsetenv("DISPLAY");
+            return;
+        }
         setenv("DISPLAY", server_.display().c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     }
