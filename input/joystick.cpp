@@ -59,8 +59,8 @@ int update_joysticks() {
     return joystickCount;
 }
 
-int load_pad_mappings(const char* path) {
-    return hid_add_pad_mappings(path);
+int load_pad_mappings(const char* path, int* skipped) {
+    return hid_add_pad_mappings(path, MAX_PAD_MAPPINGS, skipped);
 }
 
 int read_joystick(int n) {

@@ -19,10 +19,16 @@ int examine_joysticks();
 // Meant to run once per frame before the pad is read; cheap when nothing changed.
 int update_joysticks();
 
+// The most mapping lines a pad mapping file gives: SDL takes each in a time that grows with the
+// number it already has, and SDL's own community file holds far fewer for one platform.
+inline constexpr int MAX_PAD_MAPPINGS = 2000;
+
 // Adds the pad mappings of a file in SDL's gamecontrollerdb.txt format (lines for other
-// platforms are skipped); call before examine_joysticks. Returns how many were added, -1 when
-// the file is missing, unreadable, not a regular file or over 4 MiB.
-int load_pad_mappings(const char* path);
+// platforms are skipped), the first MAX_PAD_MAPPINGS of them; *skipped (when given) is set to
+// the number of mapping lines after those, which are left out. Call before examine_joysticks.
+// Returns how many were added, -1 when the file is missing, unreadable, not a regular file or
+// over 4 MiB.
+int load_pad_mappings(const char* path, int* skipped = nullptr);
 
 // Reads joystick n's axes and buttons; 1 if read, 0 if n holds no joystick or it is gone (the
 // last values then stay).

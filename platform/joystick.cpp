@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -120,7 +122,32 @@ bool hid_read_pad(HidDevice device, PadControls& controls) {
     return true;
 }
 
-int hid_add_pad_mappings(const char* path) {
+namespace {
+
+// Whether SDL takes a mapping line on this platform: its "platform:" field, ended by a comma,
+// names this one (in any case). SDL reads lines without that field, or for other platforms,
+// as nothing.
+bool for_this_platform(std::string_view line) {
+    if (line.empty() || line.front() == '#') return false;
+    constexpr std::string_view FIELD = "platform:";
+    const size_t at = line.find(FIELD);
+    if (at == std::string_view::npos) return false;
+    const std::string_view rest = line.substr(at + FIELD.size());
+    const size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) return false;
+    const std::string_view name = rest.substr(0, comma);
+    const std::string_view own = SDL_GetPlatform();
+    return name.size() == own.size() &&
+           std::equal(name.begin(), name.end(), own.begin(), [](char a, char b) {
+               return SDL_tolower(static_cast<unsigned char>(a)) ==
+                      SDL_tolower(static_cast<unsigned char>(b));
+           });
+}
+
+}  // namespace
+
+int hid_add_pad_mappings(const char* path, int limit, int* skipped) {
+    if (skipped) *skipped = 0;
     if (!start()) return -1;
     // Read through one open file: only a regular file of a sane size, so that a FIFO or a
     // device in its place cannot hold the start-up or fill the memory. Opening does not wait for
@@ -144,8 +171,26 @@ int hid_add_pad_mappings(const char* path) {
     }
     close(fd);
     if (!readable) return -1;
-    if (text.empty()) return 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+
+    // SDL adds each mapping after a search through those it has, so the time grows with the
+    // square of their number: only the first `limit` lines it would take go to it, and the
+    // rest are counted.
+    std::string taken;
+    int lines = 0;
+    const std::string_view all(text.data(), text.size());
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view line = all.substr(start, end - start);
+        start = end + 1;
+        if (!for_this_platform(line)) continue;
+        if (lines++ >= limit) continue;
+        taken.append(line);
+        taken.push_back('\n');
+    }
+    if (skipped) *skipped = std::max(0, lines - limit);
+    if (taken.empty()) return 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(taken.data(), int(taken.size()));
     if (!rw) return -1;
     const int added = SDL_GameControllerAddMappingsFromRW(rw, 1);
     return added < 0 ? -1 : added;

@@ -71,9 +71,11 @@ bool hid_read_pad(HidDevice device, PadControls& controls);
 bool hid_devices_changed();
 
 // Adds the controller mappings of a file in SDL's gamecontrollerdb.txt format before devices
-// are listed. Returns the number of mappings added, or -1 when the file cannot be read (a
-// missing file is not an error for the game). Starts the joystick service.
-int hid_add_pad_mappings(const char* path);
+// are listed: at most `limit` of the lines for this platform (SDL ignores the others), in file
+// order; *skipped (when given) tells how many more there were. Returns the number of mappings
+// added, or -1 when the file cannot be read (a missing file is not an error for the game).
+// Starts the joystick service.
+int hid_add_pad_mappings(const char* path, int limit, int* skipped);
 
 // Gives up this program's hold on the device.
 void hid_close_device(HidDevice device);

@@ -25,6 +25,7 @@
 #include "system/failure.h"
 #include "system/files.h"
 #include "system/program.h"
+#include "system/quit_signals.h"
 #include "system/save_folder.h"
 #include "system/text.h"
 #include "windows/display_loss.h"
@@ -92,6 +93,18 @@ int open_game_screen(std::string* failure) {
     // The library's own reason helps whoever reads the terminal; the box keeps the game's text.
     std::fprintf(stderr, "Skyfloater: %s%s\n", text.c_str(), reason_suffix().c_str());
     fatal_error(text);
+}
+
+// The player's pad mappings file; a file with more mappings than are taken says so, once.
+void load_player_pad_mappings() {
+    const std::string path = save_path(PAD_MAPPINGS_FILE);
+    int skipped = 0;
+    load_pad_mappings(path.c_str(), &skipped);
+    if (skipped > 0)
+        std::fprintf(stderr,
+                     "Skyfloater: %s holds more pad mappings than the %d that are used; the %d "
+                     "after them were skipped\n",
+                     path.c_str(), MAX_PAD_MAPPINGS, skipped);
 }
 
 }  // namespace
@@ -177,8 +190,10 @@ void start_game(int argc, const char* const* argv) {
     game.musicLength = audio.musicLength;
 
     // Game pads, with the player's own mappings from the save folder when there are any.
-    load_pad_mappings(save_path(PAD_MAPPINGS_FILE).c_str());
+    load_player_pad_mappings();
     game.joystickCount = examine_joysticks();
+    // A quit asked for while the start-up ran ends the game here, before the screen opens.
+    if (quit_signal_arrived()) end_game();
 
     // The font of every text.
     load_hud_font();

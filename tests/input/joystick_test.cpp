@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -339,6 +340,51 @@ protected:
 TEST_F(PadMappings, ThePlayersFileMapsAPadSdlDoesNotKnow) {
     const std::string line = mapping("Linux");
     EXPECT_EQ(load_pad_mappings(file("# my pads\n" + line + "\n").c_str()), 1);
+    expect_mapped();
+}
+
+// A file with more of this platform's mapping lines than are taken: the first MAX_PAD_MAPPINGS
+// count, in file order, and the rest are skipped and counted. Comments, lines for other
+// platforms and lines without a platform are no mappings and count for nothing.
+TEST_F(PadMappings, OnlyTheFirstMappingsOfALongFileAreTaken) {
+    const std::string line = mapping("Linux");
+    auto others = [](int from, int count) {
+        std::string text;
+        char guid[40];
+        for (int i = from; i < from + count; ++i) {
+            std::snprintf(guid, sizeof guid, "05000000%024x", i);
+            text += std::string(guid) + ",Other pad " + std::to_string(i) +
+                    ",a:b0,b:b1,leftx:a0,lefty:a1,platform:Linux,\n";
+        }
+        return text;
+    };
+    const std::string noMappings = "# comment platform:Linux,\n" + mapping("Windows") + "\n" +
+                                   "03000000aaaaaaaa0000bbbbbbbb0000,No platform,a:b0,\n";
+    int skipped = -1;
+    // The pad's own line is the first after the limit: skipped, the pad stays unmapped.
+    EXPECT_EQ(
+        load_pad_mappings(
+            file(noMappings + others(0, MAX_PAD_MAPPINGS) + line + "\n" + others(9000, 20)).c_str(),
+            &skipped),
+        MAX_PAD_MAPPINGS);
+    EXPECT_EQ(skipped, 21);
+    {
+        const int pad = attach(2, 12, 1);
+        ASSERT_NE(pad, 0);
+        ASSERT_EQ(examine_joysticks(), 1);
+        hid_set_virtual_button(pad, 0, 1);
+        ASSERT_EQ(read_joystick(0), 1);
+        EXPECT_EQ(joystick_button(0, 1), 1) << "a mapping after the limit was taken";
+        hid_detach_virtual_pad(pad);
+        std::erase(pads_, pad);
+        end_joysticks();
+    }
+    // The last line within the limit is taken.
+    EXPECT_EQ(
+        load_pad_mappings(
+            file(others(20000, MAX_PAD_MAPPINGS - 1) + line + "\n" + noMappings).c_str(), &skipped),
+        MAX_PAD_MAPPINGS);
+    EXPECT_EQ(skipped, 0);
     expect_mapped();
 }
 
