@@ -22,7 +22,7 @@ const char* choose_music_path() {
 }
 
 AudioStart start_audio() {
-    AudioStart result{0, 0, 0, MUSIC_LENGTH_THEME};
+    AudioStart result{0, 0, 0, MUSIC_LENGTH_THEME, 0};
     if (!init_sound()) return result;
     result.audioAvailable = 1;
     enable_ogg_decoder();
@@ -30,6 +30,6 @@ AudioStart start_audio() {
     result.musicOn = 1;
     const char* music = choose_music_path();
     if (music == EOG_PATH) result.musicLength = MUSIC_LENGTH_EOG;
-    load_sound(MUSIC_SOUND, music, SOUND_STREAM);
+    result.musicLoaded = load_sound(MUSIC_SOUND, music, SOUND_STREAM) != 0 ? 1 : 0;
     return result;
 }

@@ -15,12 +15,14 @@ struct AudioStart {
     int soundOn;         // 1 when the output opened
     int musicOn;         // 1 when the output opened
     int musicLength;     // the loop length of the chosen track in ms
+    int musicLoaded;     // 1 when the music opened as sound 0
 };
 
 // Paths are relative to the current folder (the game's data folder). "./hearm/eog.ogg" is the
-// music when it exists and is not empty, else "./hearm/theme.ogg". A failed music load is
-// ignored: the game runs on without music (playing sound 0 then does nothing). A track that
-// fails to decode part way plays silence from there.
+// music when it exists and is not empty, else "./hearm/theme.ogg". A failed music load (a missing
+// file, or one whose headers do not decode) leaves musicLoaded 0: the game runs on without music
+// (playing sound 0 then does nothing). A track that fails to decode part way plays silence from
+// there.
 AudioStart start_audio();
 
 // The music path start_audio picks.

@@ -119,9 +119,9 @@ int load_sprite_from_memory(ObjectId id, const uint8_t* data, int mode, size_t l
         close_image();
         return fail_create(id, kept);
     }
-    // A failed decode still gives a sprite of the announced size: rows that were not decoded
-    // stay black.
-    decode_image(decoded.data(), static_cast<int>(pitch), 0);
+    // An image that does not decode to its last row (a truncated or damaged file) is no sprite:
+    // the rows that were never decoded would show as a black box.
+    if (decode_image(decoded.data(), static_cast<int>(pitch), 0) == 0) return fail_create(id, kept);
 
     const bool ownAlpha = depth == 32 && (mode & SPRITE_OWN_ALPHA) != 0;
     for (int y = 0; y < height; ++y) {

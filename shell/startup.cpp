@@ -95,6 +95,12 @@ int open_game_screen(std::string* failure) {
     fatal_error(text);
 }
 
+// A line on standard error for a file of the game that did not load; the game plays on.
+void say_not_loaded(const char* what, const std::string& path, const char* without) {
+    std::fprintf(stderr, "Skyfloater: %s (%s) could not be loaded; %s.\n", what, path.c_str(),
+                 without);
+}
+
 // The player's pad mappings file; a file with more mappings than are taken says so, once.
 void load_player_pad_mappings() {
     const std::string path = save_path(PAD_MAPPINGS_FILE);
@@ -175,7 +181,8 @@ void start_game(int argc, const char* const* argv) {
     // What the game writes goes there too, unless the player may not write there.
     choose_save_folder();
     // The desktop's icon for the windows opened from here on; without it they keep the default.
-    load_window_icon(WINDOW_ICON_FILE);
+    if (!load_window_icon(WINDOW_ICON_FILE))
+        say_not_loaded("the window icon", WINDOW_ICON_FILE, "the windows keep the desktop's own");
 
     // The settings file: the record and the balloon colour, before the options, so that
     // "-c" wins over the stored colour. From here on the quit path may write it.
@@ -188,6 +195,8 @@ void start_game(int argc, const char* const* argv) {
     game.soundOn = audio.soundOn;
     game.musicOn = audio.musicOn;
     game.musicLength = audio.musicLength;
+    if (audio.audioAvailable && !audio.musicLoaded)
+        say_not_loaded("the music", choose_music_path(), "playing on without it");
 
     // Game pads, with the player's own mappings from the save folder when there are any.
     load_player_pad_mappings();
@@ -195,8 +204,13 @@ void start_game(int argc, const char* const* argv) {
     // A quit asked for while the start-up ran ends the game here, before the screen opens.
     if (quit_signal_arrived()) end_game();
 
-    // The font of every text.
+    // The font of every text; without one no text can be drawn.
     load_hud_font();
+    if (game.hudFont == 0)
+        std::fputs(
+            "Skyfloater: no font for the texts (Arial, or one like it) could be found; "
+            "playing on without any text.\n",
+            stderr);
 
     // Options, after the settings so that they win over what was stored.
     game.windowed = 1;

@@ -238,26 +238,26 @@ TEST_F(SavedFiles, ImageFarLargerThanAnySpriteIsRefusedBeforeAnyBuffer) {
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB of peak memory grown";
 }
 
-TEST_F(SavedFiles, PngWhoseRowsFailGivesTheAnnouncedSizeWithBlackRows) {
+// A file cut short in its image data (the upper rows decode, the rest never comes) or damaged
+// within it is no sprite, as a missing file is: no black box of the announced size. The number
+// it was loaded under names nothing afterwards, and a whole file loads under it again.
+TEST_F(SavedFiles, APngThatDoesNotDecodeToItsLastRowIsNoSprite) {
     // The image data comes in small chunks, so half the file holds the upper rows.
-    Bytes png = gltest::read_bytes(fixture_path("split_idat.png"));
-    png.resize(png.size() / 2);
-    ASSERT_NE(load_sprite_from_memory(1, png.data(), 4, png.size()), 0);
+    const Bytes whole = gltest::read_bytes(fixture_path("split_idat.png"));
+    Bytes cut = whole;
+    cut.resize(whole.size() / 2);
+    Bytes damaged = whole;
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 16; ++i) damaged[i] ^= 0x5A;
+    for (const Bytes* png : {&cut, &damaged}) {
+        ASSERT_NE(load_sprite_from_memory(1, whole.data(), 4, whole.size()), 0);
+        EXPECT_EQ(load_sprite_from_memory(1, png->data(), 4, png->size()), 0);
+        EXPECT_EQ(sprite_width(1), 0);
+        EXPECT_EQ(sprite_height(1), 0);
+        EXPECT_EQ(load_sprite_from_memory(NEW_OBJECT, png->data(), 4, png->size()), 0);
+    }
+    ASSERT_NE(load_sprite_from_memory(1, whole.data(), 4, whole.size()), 0);
     EXPECT_EQ(sprite_width(1), 37);
     EXPECT_EQ(sprite_height(1), 21);
-    const Bytes full = gltest::read_bytes(fixture_path("plain.png"));
-    ASSERT_NE(load_sprite_from_memory(2, full.data(), 4, full.size()), 0);
-    ASSERT_NE(sprite_canvas(1), nullptr);
-    ASSERT_NE(begin_drawing(current_canvas()), 0);
-    const uint32_t lastRow = get_pixel(36, 20);
-    const uint32_t firstRow = get_pixel(0, 0);
-    end_drawing();
-    ASSERT_NE(sprite_canvas(2), nullptr);
-    ASSERT_NE(begin_drawing(current_canvas()), 0);
-    EXPECT_EQ(firstRow, get_pixel(0, 0));
-    EXPECT_NE(get_pixel(36, 20), 0u);
-    end_drawing();
-    EXPECT_EQ(lastRow, 0u);
 }
 
 }  // namespace
