@@ -92,11 +92,11 @@ TEST(BrokenInstall, MissingOrUnreadablePicturesAndSoundsAreToldInOneLineAndTheGa
 // configuration that names no font folder). Each is told once at start-up, the game plays on,
 // and the cut logo is not drawn as a black box over the intro.
 TEST(BrokenInstall, DamagedFilesAndNoFontAreToldAndTheGamePlaysOn) {
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     GameRun game(server.desktop());
     ASSERT_TRUE(game.ready());
-    ASSERT_TRUE(game_folder::share(game.folder().string()));
+    ASSERT_TRUE(harness::share_game_folder(game.folder().string()));
     for (const auto& [name, size] : std::vector<std::pair<const char*, uintmax_t>>{
              {"see/logo.png", 0}, {"see/skyfloater.png", 60}, {"hearm/theme.ogg", 100}}) {
         const fs::path path = game.folder() / name;
