@@ -45,6 +45,9 @@ void start_world(bool withScreen) {
     game.immortal = 1;
     random_seed(42);
     load_level();
+    // A fixed clock, not the machine's: the beat and the animation, and with them the random
+    // draws of the sky, then fall on the same frames in every run.
+    game.runStartTime = 100000;
     game.now = game.runStartTime;
     std::filesystem::current_path(back);
 }
@@ -85,6 +88,7 @@ void BM_WorldFrame(benchmark::State& state) {
 BENCHMARK(BM_WorldFrame)
     ->Arg(600)
     ->Arg(30000)
+    ->Arg(1000000)
     ->Iterations(300)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
@@ -102,6 +106,7 @@ BENCHMARK(BM_WorldUpdateAfterRun)
     ->Arg(10000)
     ->Arg(30000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 

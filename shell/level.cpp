@@ -8,6 +8,7 @@
 #include "system/random.h"
 #include "world/balloon.h"
 #include "world/game_state.h"
+#include "world/objects_update.h"
 #include "world/outlets.h"
 #include "world/picture_blend.h"
 #include "world/world_objects.h"
@@ -56,6 +57,7 @@ int random_backdrop_colour() {
 
 void load_level() {
     game.worldObjects.clear();
+    forget_dormant_objects();
     set_data_cursor(DataLabel::LEVEL_SCRIPT);
     const std::string header = ";LEVEL" + std::to_string(game.levelNumber);
     for (std::string text = read_text(); text != ";END"; text = read_text()) {

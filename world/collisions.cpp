@@ -3,6 +3,7 @@
 #include <string>
 
 #include "world/game_state.h"
+#include "world/objects_update.h"
 #include "world/outlets.h"
 #include "world/weapons.h"
 
@@ -78,7 +79,9 @@ bool shot_hits(Shot& shot) {
     // Every object is tested, not only those the object pass reaches: a shot can hit a waiting
     // object that is in view. Reading the records directly leaves the list's current element,
     // the spawner's insertion point, where the last pass left it.
-    for (WorldObject& o : game.worldObjects.items())
+    // The objects the object pass no longer walks lie far behind the view, out of any shot's
+    // reach.
+    for (WorldObject& o : game.worldObjects.items().subspan(first_awake_object()))
         if (try_hit(o, shot)) return shot.hits >= shot.weapon->hitsPerShot;
     return false;
 }
@@ -87,7 +90,7 @@ void collect_shot_targets(std::vector<int>& targets) {
     targets.clear();
     const auto objects = game.worldObjects.items();
     const HitBox view{game.cameraX, game.cameraX + 640, 480, 0};
-    for (int i = 0; i < static_cast<int>(objects.size()); ++i) {
+    for (int i = first_awake_object(); i < static_cast<int>(objects.size()); ++i) {
         const WorldObject& o = objects[i];
         if (can_be_shot(o) && boxes_overlap(object_hit_box(o), view)) targets.push_back(i);
     }

@@ -105,6 +105,7 @@ struct GameState {
     OrderedList<const ObjectType*> pickupTypes;     // PICKUP kinds, table order
     int pickupTypeCount;
     OrderedList<WorldObject> worldObjects;  // ascending x
+    DormantObjects dormantObjects;          // the leading objects the object pass skips
     OrderedList<BackdropBlock> backdropBlocks;
     NameMap<SpriteEntry> sprites;
     NameMap<WeaponType> weapons;

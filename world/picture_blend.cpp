@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "world/game_state.h"
+#include "world/objects_update.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ struct Blend {
 Blend blend;
 
 template <class Record>
-void remember_positions(OrderedList<Record>& list) {
-    for (Record& r : list.items()) {
+void remember_positions(OrderedList<Record>& list, int first = 0) {
+    for (Record& r : list.items().subspan(first)) {
         r.fromX = r.x;
         r.fromY = r.y;
         r.hasFrom = true;
@@ -30,7 +31,8 @@ void remember_step_start() {
     blend.remembered = true;
     blend.cameraX = game.cameraX;
     blend.balloon = {game.balloonWorldX, game.balloonWorldY, game.balloonTilt};
-    remember_positions(game.worldObjects);
+    // The objects the object pass no longer walks are never drawn.
+    remember_positions(game.worldObjects, first_awake_object());
     remember_positions(game.shots);
     remember_positions(game.stringSegments);
 }

@@ -7,6 +7,7 @@
 #include "display/transformed_sprite.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
+#include "world/objects_update.h"
 #include "world/picture_blend.h"
 
 namespace {
@@ -60,8 +61,9 @@ void draw_objects() {
     // The view's edge as the last step left it, as the object pass saw it: the objects the
     // pass reached are the ones drawn.
     const float rightEdge = game.cameraX + 640;
-    // Read without moving the list's current element, where the spawner inserts.
-    for (const WorldObject& o : game.worldObjects.items()) {
+    // Read without moving the list's current element, where the spawner inserts; the objects
+    // the object pass no longer walks lie far behind the view.
+    for (const WorldObject& o : game.worldObjects.items().subspan(first_awake_object())) {
         if (o.flags & DESTROYED) continue;
         if (o.x > rightEdge) {
             if (!(o.flags & ACTIVE)) break;  // nothing further on is in view yet

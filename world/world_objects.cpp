@@ -2,6 +2,7 @@
 
 #include "system/text.h"
 #include "world/game_state.h"
+#include "world/objects_update.h"
 
 const SpriteEntry* first_frame_sprite(const ObjectType& type) {
     return game.sprites.find(text_field(type.frames, '|', 1));
@@ -29,6 +30,7 @@ void place_level_object(const ObjectType& type, std::string_view message, float 
 void reset_world_objects() {
     // Spawned objects live for one run. Deleting them in one pass keeps a restart after a
     // long run quick; the list ends as a deleting iteration would leave it.
+    wake_dormant_objects_for_run_start();
     game.worldObjects.remove_if([](const WorldObject& o) { return (o.flags & SPAWNED) != 0; });
     for (WorldObject* o = game.worldObjects.begin(); o; o = game.worldObjects.next()) {
         o->x = o->startX;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Object flag bits. Kind bits come from the object-type table; state bits are set while a
 // run goes on.
@@ -90,6 +91,29 @@ struct WorldObject {
     const ObjectType* type;
     float fromX = 0, fromY = 0;  // x and y before the last step, for the picture between steps
     bool hasFrom = false;        // fromX and fromY were kept (false for an object the step added)
+    // While the object pass no longer walks the object (world/objects_update.h): the pass it
+    // was last walked in and the wraps its animation clock had made by then.
+    int64_t dormantSince;
+    int64_t dormantWraps;
+};
+
+// One frame interval's animation clock as the object pass last saw it, and how often it has
+// wrapped round since it was first watched.
+struct AnimationClockWatch {
+    int interval;
+    int last;
+    int64_t wraps;
+};
+
+// The object pass's record of the leading objects of the list that it no longer walks: they lie
+// so far behind the view that nothing reaches them, and are brought up to date exactly, frame
+// by frame, should the view ever come back near them.
+struct DormantObjects {
+    float behind;     // how far behind the view's left edge objects sleep; 0: the game's own
+    int count;        // leading objects of game.worldObjects not walked
+    float rightmost;  // the rightmost right edge among them
+    int64_t passes;   // object passes run
+    std::vector<AnimationClockWatch> clocks;
 };
 
 struct Shot {
