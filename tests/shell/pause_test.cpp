@@ -42,10 +42,18 @@ protected:
         return !first.empty() && picture() == first;
     }
 
-    // Waits (about 20 s at most) for the centre box with dark text, two thirds down the
-    // screen.
+    // Waits (about 20 s at most) until the run is held with the centre box showing: the box
+    // with dark text two thirds down the screen, in a picture that a look half a second later
+    // finds unchanged. The box alone is not enough: the run's own centre messages look alike,
+    // and a slow machine may show one for a few frames more before the pause takes hold.
     bool shows_pause_box() const {
-        return has_centre_box(game->capture_until(window, has_centre_box, 20, 0.2));
+        for (int i = 0; i < 20; ++i) {
+            const Image shown = game->capture_until(window, has_centre_box, 20, 0.2);
+            if (!has_centre_box(shown)) return false;
+            harness::pause_for(0.5);
+            if (picture() == shown) return true;
+        }
+        return false;
     }
 
     static bool has_centre_box(const Image& shown) {
@@ -123,5 +131,6 @@ TEST_F(Pause, QuickTapsWhilePausedCount) {
     ASSERT_TRUE(shows_pause_box());
     ASSERT_TRUE(desktop().focus(window));
     ASSERT_EQ(desktop().tool({"xdotool", "keydown", "Escape", "keyup", "Escape"}).status, 0);
-    EXPECT_EQ(game->wait_exit(), 0) << "a quick tap of Escape did not end the paused game";
+    // Ended (the quit path and its exit code are the quit tests' matter).
+    EXPECT_TRUE(game->wait_all_gone()) << "a quick tap of Escape did not end the paused game";
 }

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/game_folder.h"
+#include "tests/support/x_server.h"
 
 namespace harness {
 
@@ -144,12 +146,34 @@ bool GameRun::running() {
     return false;
 }
 
+// clang 14's LeakSanitizer now and then crashes in its own tracer as it checks a GL process at
+// exit, which gives the game's exit code 1 for no fault of the game. That is no outcome a test
+// can judge: the test process ends at once, as that crash ends a process, with its message and
+// without a failed assertion, so that scripts/sanitize runs the test again
+// (scripts/tracer-crashes). A failure the test had found before was reported already and
+// stands. What the test started goes first: the game's instances, its folder, the X servers.
+void GameRun::end_on_tracer_crash() {
+    const std::string errors = error_output();
+    if (errors.find("Tracer caught signal") == std::string::npos ||
+        errors.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
+        return;
+    std::fprintf(stderr, "The game ended in LeakSanitizer's tracer crash:\n%s", errors.c_str());
+    std::fflush(stderr);
+    kill_all();
+    for (const std::string& file : {stdout_, stderr_})
+        if (!file.empty()) unlink(file.c_str());
+    remove_game_folder(folder_.string());
+    stop_all_x_servers();
+    std::_Exit(1);
+}
+
 int GameRun::wait_exit(double seconds) {
     if (child_ <= 0) return exitStatus_;
     const int status = wait_child(child_, seconds);
     if (status != -1) {
         exitStatus_ = status;
         child_ = -1;
+        if (status != 0) end_on_tracer_crash();
     }
     return status;
 }

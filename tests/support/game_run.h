@@ -72,7 +72,9 @@ public:
     // True while the child started last runs.
     bool running();
     // Waits up to `seconds` for the child to end: its exit code, 128 + the signal that ended
-    // it, or -1 when it still runs. Asking again after it ended gives the same answer.
+    // it, or -1 when it still runs. Asking again after it ended gives the same answer. A child
+    // that ended in LeakSanitizer's own tracer crash (sanitizer builds) ends the test process
+    // at once with that message, for the sanitizer job to run the test again.
     int wait_exit(double seconds = 20);
     // Sends the signal to the child (nothing once it has ended).
     void signal(int number);
@@ -121,6 +123,7 @@ public:
 
 private:
     bool any_alive();
+    void end_on_tracer_crash();
 
     Desktop desktop_;
     Environment env_;

@@ -12,10 +12,27 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/support/desktop.h"
 
 namespace harness {
+
+// The servers started and not yet stopped, so that a test process that must end at once can
+// still stop them (end_on_tracer_crash in game_run.cpp).
+inline std::vector<pid_t>& running_x_servers() {
+    static std::vector<pid_t> running;
+    return running;
+}
+
+// Stops every server still running; their XServer objects are not used afterwards.
+inline void stop_all_x_servers() {
+    for (const pid_t pid : running_x_servers()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    running_x_servers().clear();
+}
 
 class XServer {
 public:
@@ -64,12 +81,14 @@ public:
             return false;
         }
         pid_ = pid;
+        running_x_servers().push_back(pid);
         display_ = ":" + number;
         return true;
     }
 
     void stop() {
         if (pid_ <= 0) return;
+        std::erase(running_x_servers(), pid_);
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
