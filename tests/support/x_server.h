@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     // Starts Xvfb, which picks a free display number itself and reports it when it is ready
-    // for clients (-displayfd); false when it did not come up within ten seconds.
+    // for clients (-displayfd); false when it did not come up within 30 seconds (a machine busy
+    // with other builds and tests can take well over ten).
     bool start() {
         int fds[2];
         if (pipe(fds) != 0) return false;
@@ -69,7 +71,11 @@ public:
         close(fds[1]);
         std::string number;
         pollfd ready{fds[0], POLLIN, 0};
-        while (poll(&ready, 1, 10000) > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) break;
             char c;
             if (read(fds[0], &c, 1) != 1 || c == '\n') break;
             number.push_back(c);
