@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/replay_recorder.h"
 #include "shell/settings.h"
+#include "system/random.h"
 #include "system/text.h"
 #include "world/game_state.h"
 #include "world/outlets.h"
@@ -22,7 +23,12 @@ constexpr int PROMPT_EVERY_MS = 10000;
 // it, so a crash, a kill or a power cut later in the game loses nothing.
 void save_new_record() {
     if (game.newRecord != 1 || !settings_were_read()) return;
-    if (write_settings() == 0)
+    // The settings' check line reseeds the random generator; saving in the middle of the game
+    // must not change the numbers it draws next (a replay of the run plays on from them).
+    const RandomState kept = random_state();
+    const int saved = write_settings();
+    set_random_state(kept);
+    if (saved == 0)
         std::fprintf(stderr, "Skyfloater: the new record could not be saved to %s\n",
                      settings_path().c_str());
 }

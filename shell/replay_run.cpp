@@ -18,6 +18,7 @@
 #include "system/random.h"
 #include "system/text.h"
 #include "world/game_state.h"
+#include "world/objects_update.h"
 
 namespace {
 
@@ -169,6 +170,9 @@ bool apply_run_start(const ReplayStart& s, std::string* error) {
 }
 
 std::array<uint8_t, 16> world_digest() {
+    // The objects the object pass left asleep far behind the view are brought up to date
+    // first, to the state walking them every step would have given.
+    wake_dormant_objects();
     StateBytes state;
     state.add(game.intro, game.gameOver, game.health, game.killCount, game.runAbu, game.recordAbu,
               game.newRecord, game.immortal, game.balloonColour, game.soundOn, game.musicOn);
