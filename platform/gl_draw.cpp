@@ -10,48 +10,61 @@
 
 namespace {
 
-// The quad program of the current context and where its inputs live; program 0 while there is
-// none.
-struct QuadProgram {
-    GLuint program;
-    GLuint vertexArray;
-    GLint viewScale, corners, texels, tint, lift;
-    GLuint readFramebuffer;  // made on the first texture read-back
-    bool blending;
+// One linked program and where its inputs live.
+struct Program {
+    GLuint name;
+    GLint viewScale, corners, texels, alpha;
 };
-QuadProgram quads{};
+
+// The quad programs of the current context (blended and opaque, the same vertex program), and
+// the state the quads leave; names 0 while there are none.
+struct QuadPrograms {
+    Program blended, opaque;
+    GLuint vertexArray;
+    GLuint readFramebuffer;  // made on the first texture read-back
+    const Program* inUse;
+};
+QuadPrograms quads{};
 
 // Each corner of a quad comes from the uniforms by the vertex's number (0 lower-left, then
-// counter-clockwise), so drawing a quad changes no buffer the GL may still be reading.
+// counter-clockwise), so drawing a quad changes no buffer the GL may still be reading. Texel
+// coordinates become the texture's own, 0 to 1 across it.
 constexpr const char* VERTEX_SHADER = R"(
 uniform vec2 viewScale;
 uniform vec4 corners[2];
 uniform vec4 texels[2];
-out vec2 texel;
+uniform highp sampler2D picture;
+out vec2 place;
 void main() {
     int pair = gl_VertexID / 2;
     bool second = gl_VertexID % 2 == 1;
     vec4 c = corners[pair];
     vec4 t = texels[pair];
-    texel = second ? t.zw : t.xy;
+    place = (second ? t.zw : t.xy) / vec2(textureSize(picture, 0));
     gl_Position = vec4((second ? c.zw : c.xy) * viewScale - 1.0, 0.0, 1.0);
 }
 )";
 
-// The texel under the coordinate, clamped to the texture's edge: nearest sampling in texel
-// units, whatever the texture's filters.
-constexpr const char* FRAGMENT_SHADER = R"(
+// Two fragment programs of the plainest form, which a software rasteriser runs on its fast
+// paths: blended quads take the texel with its alpha scaled; replacing ones the texel's colour,
+// opaque.
+constexpr const char* BLENDED_SHADER = R"(
 precision highp float;
-precision highp int;
 uniform highp sampler2D picture;
-uniform vec4 tint;
-uniform vec4 lift;
-in vec2 texel;
+uniform float alpha;
+in vec2 place;
 out vec4 colour;
 void main() {
-    ivec2 last = textureSize(picture, 0) - 1;
-    ivec2 at = clamp(ivec2(floor(texel)), ivec2(0), last);
-    colour = texelFetch(picture, at, 0) * tint + lift;
+    colour = texture(picture, place) * vec4(1.0, 1.0, 1.0, alpha);
+}
+)";
+constexpr const char* OPAQUE_SHADER = R"(
+precision highp float;
+uniform highp sampler2D picture;
+in vec2 place;
+out vec4 colour;
+void main() {
+    colour = vec4(texture(picture, place).rgb, 1.0);
 }
 )";
 
@@ -232,87 +245,101 @@ void gl_finish() {
 
 void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8], float alpha,
                   bool blend) {
-    if (quads.program == 0) return;
+    if (quads.inUse == nullptr) return;
     quad_log_quad(texture, corners, texels, alpha, blend);
-    glUseProgram(quads.program);
-    glBindVertexArray(quads.vertexArray);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform4fv(quads.corners, 2, corners);
-    glUniform4fv(quads.texels, 2, texels);
-    if (blend) {
-        glUniform4f(quads.tint, 1.0f, 1.0f, 1.0f, alpha);
-        glUniform4f(quads.lift, 0.0f, 0.0f, 0.0f, 0.0f);
-    } else {
-        // Replaced, opaque: the texel's colour with alpha 0 x its own + 1.
-        glUniform4f(quads.tint, 1.0f, 1.0f, 1.0f, 0.0f);
-        glUniform4f(quads.lift, 0.0f, 0.0f, 0.0f, 1.0f);
-    }
-    if (blend != quads.blending) {
+    const Program& program = blend ? quads.blended : quads.opaque;
+    if (&program != quads.inUse) {
+        glUseProgram(program.name);
         if (blend) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         } else {
             glDisable(GL_BLEND);
         }
-        quads.blending = blend;
+        quads.inUse = &program;
     }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform4fv(program.corners, 2, corners);
+    glUniform4fv(program.texels, 2, texels);
+    if (blend) glUniform1f(program.alpha, alpha);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
 void gl_end_quads() {
+    if (quads.inUse == nullptr) return;
     glDisable(GL_BLEND);
-    quads.blending = false;
+    glUseProgram(quads.opaque.name);
+    quads.inUse = &quads.opaque;
 }
 
-bool gl_make_quad_program() {
-    // Whatever there was went with its context.
-    quads = QuadProgram{};
+namespace {
+
+// Links the vertex program with the fragment one; name 0 when the driver refuses.
+Program link(const char* fragmentSource) {
     const GLuint vertex = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    const GLuint program = vertex != 0 && fragment != 0 ? glCreateProgram() : 0;
-    if (program != 0) {
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    const GLuint name = vertex != 0 && fragment != 0 ? glCreateProgram() : 0;
+    if (name != 0) {
+        glAttachShader(name, vertex);
+        glAttachShader(name, fragment);
+        glLinkProgram(name);
     }
     // The program keeps what it was linked from.
     if (vertex != 0) glDeleteShader(vertex);
     if (fragment != 0) glDeleteShader(fragment);
     GLint linked = GL_FALSE;
-    if (program != 0) glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (name != 0) glGetProgramiv(name, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        if (program != 0) glDeleteProgram(program);
+        if (name != 0) glDeleteProgram(name);
+        return Program{};
+    }
+    Program p{name, glGetUniformLocation(name, "viewScale"), glGetUniformLocation(name, "corners"),
+              glGetUniformLocation(name, "texels"), glGetUniformLocation(name, "alpha")};
+    glUseProgram(name);
+    glUniform1i(glGetUniformLocation(name, "picture"), 0);
+    return p;
+}
+
+}  // namespace
+
+bool gl_make_quad_program() {
+    // Whatever there was went with its context.
+    quads = QuadPrograms{};
+    QuadPrograms made{};
+    made.blended = link(BLENDED_SHADER);
+    made.opaque = link(OPAQUE_SHADER);
+    if (made.blended.name == 0 || made.opaque.name == 0) {
+        if (made.blended.name != 0) glDeleteProgram(made.blended.name);
+        if (made.opaque.name != 0) glDeleteProgram(made.opaque.name);
         return false;
     }
-    QuadProgram made{};
-    made.program = program;
-    made.viewScale = glGetUniformLocation(program, "viewScale");
-    made.corners = glGetUniformLocation(program, "corners");
-    made.texels = glGetUniformLocation(program, "texels");
-    made.tint = glGetUniformLocation(program, "tint");
-    made.lift = glGetUniformLocation(program, "lift");
     // A core context draws only with a vertex array bound, even one with no attributes.
     glGenVertexArrays(1, &made.vertexArray);
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "picture"), 0);
-    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(made.vertexArray);
+    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
+    glUseProgram(made.opaque.name);
     quads = made;
+    quads.inUse = &quads.opaque;
     return gl_ok();
 }
 
 void gl_delete_quad_program() {
-    if (quads.program != 0) {
-        glDeleteProgram(quads.program);
+    if (quads.inUse != nullptr) {
+        glDeleteProgram(quads.blended.name);
+        glDeleteProgram(quads.opaque.name);
         glDeleteVertexArrays(1, &quads.vertexArray);
         if (quads.readFramebuffer != 0) glDeleteFramebuffers(1, &quads.readFramebuffer);
     }
-    quads = QuadProgram{};
+    quads = QuadPrograms{};
 }
 
 void gl_set_quad_view(int width, int height) {
-    if (quads.program == 0 || width <= 0 || height <= 0) return;
-    glUseProgram(quads.program);
-    glUniform2f(quads.viewScale, static_cast<float>(2.0 / width), static_cast<float>(2.0 / height));
+    if (quads.inUse == nullptr || width <= 0 || height <= 0) return;
+    const float sx = static_cast<float>(2.0 / width), sy = static_cast<float>(2.0 / height);
+    for (const Program* p : {&quads.blended, &quads.opaque}) {
+        glUseProgram(p->name);
+        glUniform2f(p->viewScale, sx, sy);
+    }
+    glUseProgram(quads.inUse->name);
 }
