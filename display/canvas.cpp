@@ -17,11 +17,6 @@ namespace {
 Canvas* current = nullptr;
 bool fullRoundTrip = false;
 
-bool holds(const CanvasRect& outer, const CanvasRect& inner) {
-    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 &&
-           inner.y1 <= outer.y1;
-}
-
 // Copies one part of the screen into the canvas: the clear colour, or the pixels read back.
 void copy_in(Canvas& canvas, const CanvasRect& r) {
     if (rect_is_empty(r)) return;
@@ -46,34 +41,63 @@ void copy_in(Canvas& canvas, const CanvasRect& r) {
     }
 }
 
-// Makes the canvas hold the target's pixels at least over r (clipped already). overwritten:
-// every pixel of r is about to be replaced whatever it holds, so where nothing was copied yet
-// there is nothing to copy.
-void make_valid(Canvas& canvas, const CanvasRect& r, bool overwritten = false) {
-    if (!canvas.readOnDemand || rect_is_empty(r) || holds(canvas.valid, r)) return;
-    const CanvasRect v = canvas.valid;
-    const CanvasRect n = joined_rect(v, r);
-    if (rect_is_empty(v)) {
-        if (!overwritten) copy_in(canvas, n);
-    } else {
-        // The new part around the old one: the bands above and below, the sides between.
-        copy_in(canvas, {n.x0, n.y0, n.x1, v.y0});
-        copy_in(canvas, {n.x0, v.y1, n.x1, n.y1});
-        copy_in(canvas, {n.x0, v.y0, v.x0, v.y1});
-        copy_in(canvas, {v.x1, v.y0, n.x1, v.y1});
+// The parts of [x0, x1) that the row's runs leave out, into missing (emptied first).
+void missing_parts(const std::vector<CanvasSpan>& row, int x0, int x1,
+                   std::vector<CanvasSpan>& missing) {
+    missing.clear();
+    for (const CanvasSpan& s : row) {
+        if (s.x1 <= x0) continue;
+        if (s.x0 >= x1) break;
+        if (s.x0 > x0) missing.push_back({x0, s.x0});
+        x0 = std::max(x0, s.x1);
+        if (x0 >= x1) return;
     }
-    canvas.valid = n;
+    if (x0 < x1) missing.push_back({x0, x1});
 }
 
+// Adds [x0, x1) to the row's runs, joining those it overlaps or meets.
+void add_run(std::vector<CanvasSpan>& row, int x0, int x1) {
+    auto first = std::lower_bound(row.begin(), row.end(), x0,
+                                  [](const CanvasSpan& s, int x) { return s.x1 < x; });
+    auto last = first;
+    while (last != row.end() && last->x0 <= x1) {
+        x0 = std::min(x0, last->x0);
+        x1 = std::max(x1, last->x1);
+        ++last;
+    }
+    if (first == last) {
+        row.insert(first, CanvasSpan{x0, x1});
+    } else {
+        *first = CanvasSpan{x0, x1};
+        row.erase(first + 1, last);
+    }
+}
+
+// Makes the canvas hold the target's pixels over r (clipped already) from now on. Each run of
+// r that it did not hold yet is copied in, rows with the same missing runs together, except
+// when overwritten: every pixel of r is about to be replaced whatever it holds.
 void touch(Canvas& canvas, const CanvasRect& r, bool overwritten = false) {
     if (!canvas.readOnDemand || rect_is_empty(r)) return;
-    make_valid(canvas, r, overwritten);
-    for (int band = r.y0 / CANVAS_BAND_ROWS; band <= (r.y1 - 1) / CANVAS_BAND_ROWS; ++band) {
-        const int top = band * CANVAS_BAND_ROWS;
-        CanvasRect& t = canvas.touched[static_cast<size_t>(band)];
-        t = joined_rect(t,
-                        {r.x0, std::max(r.y0, top), r.x1, std::min(r.y1, top + CANVAS_BAND_ROWS)});
+    CanvasRows& rows = *canvas.held;
+    // Reused from call to call: touching draws nothing new from the heap once they have grown.
+    static std::vector<CanvasSpan> missing, group;
+    int groupTop = r.y0;
+    const auto copy_group = [&](int bottom) {
+        if (overwritten) return;
+        for (const CanvasSpan& m : group) copy_in(canvas, {m.x0, groupTop, m.x1, bottom});
+    };
+    group.clear();
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::vector<CanvasSpan>& row = rows[static_cast<size_t>(y)];
+        missing_parts(row, r.x0, r.x1, missing);
+        if (missing != group) {
+            copy_group(y);
+            group.swap(missing);
+            groupTop = y;
+        }
+        if (!group.empty()) add_run(row, r.x0, r.x1);
     }
+    copy_group(r.y1);
 }
 
 AppliedColour apply(uint32_t color, bool premultiplied) {
@@ -223,24 +247,30 @@ void commit_sprite(Canvas& canvas, bool keep) {
     const Sprite* sprite = find_sprite(canvas.sourceSprite);
     if (keep && sprite != nullptr && sprite->width == canvas.width &&
         sprite->height == canvas.height) {
-        gl_upload_texture(sprite->texture, canvas.width, canvas.height, canvas.pixels.get(),
+        gl_upload_texture(sprite->texture, canvas.width, canvas.height, canvas.pixels,
                           GlPixels{3, 4});
     }
-    canvas.pixels.reset();
+    release_canvas_pixels(canvas);
 }
 
 void commit_memory(Canvas& canvas, bool) {
-    canvas.pixels.reset();
+    release_canvas_pixels(canvas);
 }
 
-// A canvas whose pixels are zero-filled when zeroed is set, else left for a read-back to fill.
-Canvas* make_canvas(int width, int height, int pitch, int format, CommitFn commit, bool zeroed) {
+// A canvas on the lent pixels, or on its own, zero-filled when zeroed is set, else left for a
+// read-back to fill.
+Canvas* make_canvas(int width, int height, int pitch, int format, CommitFn commit, bool zeroed,
+                    uint8_t* lent = nullptr) {
     Canvas* canvas = new (std::nothrow) Canvas{};
     if (canvas == nullptr) return nullptr;
     const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(height);
-    canvas->pixels.reset(zeroed ? new (std::nothrow) uint8_t[bytes]()
-                                : new (std::nothrow) uint8_t[bytes]);
-    if (!canvas->pixels) {
+    if (lent == nullptr) {
+        canvas->ownPixels.reset(zeroed ? new (std::nothrow) uint8_t[bytes]()
+                                       : new (std::nothrow) uint8_t[bytes]);
+        lent = canvas->ownPixels.get();
+    }
+    canvas->pixels = lent;
+    if (canvas->pixels == nullptr) {
         delete canvas;
         return nullptr;
     }
@@ -257,7 +287,6 @@ Canvas* make_canvas(int width, int height, int pitch, int format, CommitFn commi
     canvas->backApplied = ~canvas->backRequested;
     canvas->frontRequested = 0;
     canvas->mode = 0;
-    canvas->valid = {0, 0, width, height};
     reapply_colours(*canvas);
     return canvas;
 }
@@ -283,7 +312,7 @@ void init_drawing() {
 
 uint8_t* pixel_address(Canvas& canvas, int x, int y) {
     const int row = canvas.bottomUp ? canvas.height - 1 - y : y;
-    return canvas.pixels.get() + static_cast<ptrdiff_t>(x) * canvas.bytesPerPixel +
+    return canvas.pixels + static_cast<ptrdiff_t>(x) * canvas.bytesPerPixel +
            static_cast<ptrdiff_t>(row) * canvas.pitch;
 }
 
@@ -295,6 +324,11 @@ void apply_front_colour(Canvas& canvas, uint32_t color) {
 void apply_back_colour(Canvas& canvas) {
     canvas.backApplied = canvas.backRequested;
     canvas.back = apply(canvas.backRequested, canvas.blendPremultiplied);
+}
+
+void release_canvas_pixels(Canvas& canvas) {
+    canvas.pixels = nullptr;
+    canvas.ownPixels.reset();
 }
 
 void touch_canvas(Canvas& canvas, int x, int y, int width, int height) {
@@ -310,19 +344,14 @@ Canvas* screen_canvas() {
     if (!screen_is_open()) return nullptr;
     const int width = screen_width(), height = screen_height();
     if (width <= 0 || height <= 0) return nullptr;
+    uint8_t* pixels = nullptr;
+    CanvasRows* held = nullptr;
+    if (!lend_screen_canvas_memory(width, height, &pixels, &held)) return nullptr;
     Canvas* canvas =
-        make_canvas(width, height, width * 4, SCREEN_CANVAS_FORMAT, commit_screen, false);
+        make_canvas(width, height, width * 4, SCREEN_CANVAS_FORMAT, commit_screen, false, pixels);
     if (canvas == nullptr) return nullptr;
     canvas->readOnDemand = true;
-    canvas->valid = {0, 0, 0, 0};
-    try {
-        canvas->touched.assign(
-            static_cast<size_t>((height + CANVAS_BAND_ROWS - 1) / CANVAS_BAND_ROWS),
-            CanvasRect{0, 0, 0, 0});
-    } catch (const std::bad_alloc&) {
-        delete canvas;
-        return nullptr;
-    }
+    canvas->held = held;
     canvas->fillOnly = screen_holds_only_clear_colour(&canvas->fillColour);
     make_current(canvas);
     return canvas;
@@ -336,7 +365,7 @@ Canvas* full_screen_canvas() {
         make_canvas(width, height, width * 4, SCREEN_CANVAS_FORMAT, commit_full_screen, false);
     if (canvas == nullptr) return nullptr;
     const Screen& screen = screen_state();
-    if (!gl_read_frame(screen.bufferX, screen.bufferY, width, height, canvas->pixels.get(),
+    if (!gl_read_frame(screen.bufferX, screen.bufferY, width, height, canvas->pixels,
                        GlPixels{4, 1})) {
         delete canvas;
         return nullptr;
@@ -352,7 +381,7 @@ Canvas* sprite_canvas(ObjectId id) {
     Canvas* canvas = make_canvas(sprite->width, sprite->height, pitch,
                                  CANVAS_RGB | CANVAS_BOTTOM_UP, commit_sprite, false);
     if (canvas == nullptr) return nullptr;
-    if (!gl_read_texture(sprite->texture, sprite->width, sprite->height, canvas->pixels.get(),
+    if (!gl_read_texture(sprite->texture, sprite->width, sprite->height, canvas->pixels,
                          GlPixels{3, 4})) {
         delete canvas;
         return nullptr;
@@ -491,7 +520,7 @@ uint32_t get_pixel(int x, int y) {
     if (current == nullptr) return 0;
     Canvas& c = *current;
     if (x < 0 || y < 0 || x >= c.width || y >= c.height) return 0;
-    make_valid(c, {x, y, x + 1, y + 1});
+    touch(c, {x, y, x + 1, y + 1});
     const uint8_t* p = pixel_address(c, x, y);
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16;
@@ -507,7 +536,7 @@ uint8_t* canvas_pixels() {
     if (current == nullptr) return nullptr;
     // Whoever takes the whole buffer may read and write any of it.
     touch(*current, {0, 0, current->width, current->height});
-    return current->pixels.get();
+    return current->pixels;
 }
 int canvas_pitch() {
     return current != nullptr ? current->pitch : 0;

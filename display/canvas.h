@@ -57,8 +57,19 @@ inline CanvasRect joined_rect(const CanvasRect& a, const CanvasRect& b) {
             a.y1 > b.y1 ? a.y1 : b.y1};
 }
 
+// A run of one row's pixels, x0 <= x < x1.
+struct CanvasSpan {
+    int x0, x1;
+    bool operator==(const CanvasSpan&) const = default;
+};
+
+// For each row of a screen canvas (top row first), the runs of pixels it holds, sorted, with
+// room between them: copied in when drawing first reached them, and drawn on since.
+using CanvasRows = std::vector<std::vector<CanvasSpan>>;
+
 struct Canvas {
-    std::unique_ptr<uint8_t[]> pixels;  // pitch x height bytes
+    uint8_t* pixels;  // pitch x height bytes; null once the canvas is written back
+    std::unique_ptr<uint8_t[]> ownPixels;  // what pixels points at, unless the target lends it
     int pitch;
     int width, height;
     int bitsPerPixel;
@@ -76,26 +87,25 @@ struct Canvas {
     ObjectId sourceSprite;
     TextState* text;
     // Screen canvases copy the screen only where drawing reaches, when it first does, and write
-    // back only what was drawn on. valid: the part copied so far; touched: for each band of
-    // CANVAS_BAND_ROWS rows from the top, the rectangle around what was drawn on in it.
-    // When the screen held only its clear colour, the copy is filled with it instead of read.
+    // back only what they hold: held, lent by the write-back with the pixels. Where the screen
+    // held only its clear colour, a run is filled with it instead of read, and a run a box
+    // overwrites is neither.
     bool readOnDemand;
     bool fillOnly;
     uint32_t fillColour;
-    CanvasRect valid;
-    std::vector<CanvasRect> touched;
+    CanvasRows* held;
 };
-
-inline constexpr int CANVAS_BAND_ROWS = 16;
 
 // Prepares the empty current-canvas slot.
 void init_drawing();
 
 // Targets: each copies the pixels, makes the new canvas current and returns it, or null.
 //
-// The screen canvas copies each part of the screen when drawing first reaches it (and not at
-// all where a box overwrites it, nor where the screen holds only its clear colour, which it
-// fills in), and writes back only the bands it drew on (screen_write_back.h).
+// The screen canvas copies each run of the screen's pixels when drawing first reaches it (not
+// at all where a box overwrites it; where the screen holds only its clear colour, it fills the
+// run with that colour instead of reading it) and writes back only the runs it holds
+// (screen_write_back.h). Its pixels and runs are the write-back's, kept from one canvas to
+// the next.
 // The pixels it leaves on the screen are exactly those of reading and writing the whole
 // screen. Nothing else may draw on the screen while a screen canvas is current. Screen
 // canvases have SCREEN_CANVAS_FORMAT; sprite canvases CANVAS_RGB | CANVAS_BOTTOM_UP, rows
@@ -129,6 +139,10 @@ void set_draw_mode(int mode);
 uint8_t* canvas_pixels();
 int canvas_pitch();
 int canvas_format();
+
+// For the commit functions: the canvas lets go of its pixels (freeing them when they are its
+// own); begin_drawing refuses it from then on.
+void release_canvas_pixels(Canvas& canvas);
 
 // For drawing code that writes through pixel_address: the rectangle (clipped to the canvas by
 // the caller) is about to be drawn on, so its pixels must hold the target's.

@@ -7,10 +7,15 @@
 
 #include "display/canvas.h"
 
-// The screen canvas that copies only what its drawing reaches: writes back the rectangles
-// around what each band of rows drew on (bands that run on into each other with the same
-// columns as one), each one quad. With keep false, or without an open screen, nothing is
-// drawn. The canvas's pixels are freed either way.
+// For the screen canvas: its pixels (width x height of R, G, B and a fourth byte, rows bottom
+// first) and the runs it holds, all empty, lent until it is written back. They are kept from
+// one canvas to the next while the screen keeps its size. False when memory runs out.
+bool lend_screen_canvas_memory(int width, int height, uint8_t** pixels, CanvasRows** held);
+
+// The screen canvas that copies only what its drawing reaches: writes back only the runs it
+// holds, as rectangles of rows with the same runs, each one quad of the pass's texture, in
+// which they are packed. The sky between what was drawn is neither uploaded nor drawn. With
+// keep false, or without an open screen, nothing is drawn. The canvas lets go of the pixels.
 void commit_screen(Canvas& canvas, bool keep);
 
 // The plain round trip's canvas: writes all of it back through a texture of its own.
@@ -19,5 +24,6 @@ void commit_full_screen(Canvas& canvas, bool keep);
 // The frame was presented: its queued drawing is done, both write-back textures are free.
 void write_back_frame_presented();
 
-// The screen's context is about to go: frees the write-back textures while it is current.
+// The screen's context is about to go: frees the write-back textures while it is current, and
+// the screen canvases' pixels and runs.
 void release_write_back();
