@@ -308,6 +308,8 @@ bool gl_make_quad_program() {
     QuadPrograms made{};
     made.blended = link(BLENDED_SHADER);
     made.opaque = link(OPAQUE_SHADER);
+    // No more programs are compiled: the compiler's tables (megabytes in Mesa) can go.
+    glReleaseShaderCompiler();
     if (made.blended.name == 0 || made.opaque.name == 0) {
         if (made.blended.name != 0) glDeleteProgram(made.blended.name);
         if (made.opaque.name != 0) glDeleteProgram(made.opaque.name);

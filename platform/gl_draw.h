@@ -4,9 +4,9 @@
 // WebGL 2's: the same calls run on a desktop GL ES 3 context and in a browser.
 //
 // Texture coordinates are texels (pixels of the texture, row 0 at the bottom), as the drawing
-// modules think of them; the program fetches the texel under each coordinate (nearest), so
-// no texture filter matters. All calls need the screen's GL context to be current on the
-// calling thread.
+// modules think of them; the quad program makes them the texture's own. Every texture made or
+// filled here samples its nearest texel and clamps at its edges. All calls need the screen's
+// GL context to be current on the calling thread.
 #pragma once
 
 #include <cstdint>

@@ -304,6 +304,18 @@ TEST_F(ScreenCanvas, EveryWayOfDrawingGivesTheFrameOfTheFullRoundTrip) {
              set_draw_mode(DRAW_BLEND);
              fill_box(100, 200, 250, 90, 0x80FF0000);
          }},
+        {"blended box over held runs and the gaps between them",
+         [] {
+             // Runs of different rows and widths, then one box reaching over parts of each,
+             // the gaps between them and beyond: only what it had not held is copied in.
+             fill_box(50, 100, 40, 60, 0x00FF00);
+             fill_box(150, 130, 20, 80, 0xFF);
+             set_draw_mode(DRAW_XOR);
+             fill_box(200, 90, 30, 30, 0x404040);
+             set_draw_mode(DRAW_BLEND);
+             fill_box(60, 110, 200, 70, 0x80FFFF00);
+             draw_line(0, 120, 639, 150, 0xFFFFFF);
+         }},
         {"lines",
          [] {
              draw_line(-20, 5, 700, 470, 0xFFFF);
@@ -352,6 +364,65 @@ TEST_F(ScreenCanvas, EveryWayOfDrawingGivesTheFrameOfTheFullRoundTrip) {
             EXPECT_TRUE(frames[0] == frames[1]) << c.name << (plainSky ? " on plain sky" : "");
         }
     }
+}
+
+// On a screen that holds only its clear colour, the canvas holds (fills and writes back) only
+// the runs its drawing reaches: none of the sky between or around them.
+TEST_F(ScreenCanvas, HoldsOnlyTheRunsItsDrawingReaches) {
+    clear_screen(0x405060);
+    Canvas* canvas = screen_canvas();
+    ASSERT_EQ(begin_drawing(canvas), 1);
+    fill_box(10, 100, 30, 20, 0xFF);
+    fill_box(100, 110, 50, 20, 0xFF00);
+    fill_box(35, 112, 70, 2, 0xFF0000);  // joins the two in its rows
+    set_pixel(600, 5, 0);
+    const CanvasRows& held = *canvas->held;
+    using Runs = std::vector<CanvasSpan>;
+    EXPECT_EQ(held[0], Runs{});
+    EXPECT_EQ(held[5], (Runs{{600, 601}}));
+    EXPECT_EQ(held[105], (Runs{{10, 40}}));
+    EXPECT_EQ(held[112], (Runs{{10, 150}}));
+    EXPECT_EQ(held[115], (Runs{{10, 40}, {100, 150}}));
+    EXPECT_EQ(held[125], (Runs{{100, 150}}));
+    EXPECT_EQ(held[130], Runs{});
+    end_drawing();
+    EXPECT_EQ(gltest::screen_pixel(20, 110), 0xFFu);
+    EXPECT_EQ(gltest::screen_pixel(70, 115), 0x405060u);
+    EXPECT_EQ(gltest::screen_pixel(70, 112), 0xFF0000u);
+    EXPECT_EQ(gltest::screen_pixel(599, 5), 0x405060u);
+    EXPECT_EQ(gltest::screen_pixel(600, 5), 0u);
+}
+
+// The canvas's pixels are kept from frame to frame, but what one frame drew never shows in
+// the next: text over the sky where the frame before had a box shows the sky around it.
+TEST_F(ScreenCanvas, KeepsItsPixelsButNoFrameSeesTheOneBefore) {
+    init_fonts();
+    const int font = load_font(0, "Arial", 14);
+    ASSERT_NE(font, 0);
+    clear_screen(0x405060);
+    ASSERT_EQ(begin_drawing(screen_canvas()), 1);
+    uint8_t* first = current_canvas()->pixels;
+    fill_box(100, 100, 200, 40, 0xFF);
+    end_drawing();
+    flip_screen();
+
+    clear_screen(0x405060);
+    ASSERT_EQ(begin_drawing(screen_canvas()), 1);
+    EXPECT_EQ(current_canvas()->pixels, first);
+    set_canvas_font(font);
+    set_draw_mode(DRAW_TEXT_OVER);
+    draw_text(110, 110, "Wahoo!", 0xFFFFFF);
+    end_drawing();
+    int sky = 0, red = 0;
+    for (int y = 100; y < 140; ++y) {
+        for (int x = 100; x < 300; ++x) {
+            const uint32_t p = gltest::screen_pixel(x, y);
+            sky += p == 0x405060u;
+            red += p == 0xFFu;
+        }
+    }
+    EXPECT_GT(sky, 7000);
+    EXPECT_EQ(red, 0);
 }
 
 // Several passes in one frame write back through textures they take turns with, each holding
