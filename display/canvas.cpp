@@ -193,12 +193,13 @@ void run(Canvas& canvas, int x, int y, int count, int step) {
     }
 }
 
-void row_run(Canvas& canvas, int x1, int x2, int y) {
+// touched: the caller has touched the run already (a filled box touches all its rows at once).
+void row_run(Canvas& canvas, int x1, int x2, int y, bool touched = false) {
     if (y < 0 || y >= canvas.height) return;
     x1 = std::max(x1, 0);
     x2 = std::min(x2, canvas.width - 1);
     if (x1 > x2) return;
-    touch(canvas, {x1, y, x2 + 1, y + 1});
+    if (!touched) touch(canvas, {x1, y, x2 + 1, y + 1});
     run(canvas, x1, y, x2 - x1 + 1, canvas.bytesPerPixel);
 }
 
@@ -464,7 +465,7 @@ void fill_box(int x, int y, int width, int height, uint32_t color) {
            std::min(y2, c.height - 1) + 1},
           overwrites);
     for (int row = std::max(y1, 0); row <= std::min(y2, c.height - 1); ++row)
-        row_run(c, x1, x2, row);
+        row_run(c, x1, x2, row, true);
 }
 
 void draw_line(int x1, int y1, int x2, int y2, uint32_t color) {
