@@ -35,6 +35,8 @@ struct WriteBackContext {
     std::unique_ptr<uint8_t[]> pixels;
     int width = 0, height = 0;
     CanvasRows held;
+    // A canvas has them now; the screen closed meanwhile: they go when it is written back.
+    bool lent = false, freeOnReturn = false;
     // The rectangles of a commit and where each lies in the texture, kept for their room.
     std::vector<CanvasRect> rects;
     std::vector<Place> places;
@@ -158,8 +160,28 @@ bool lend_screen_canvas_memory(int width, int height, uint8_t** pixels, CanvasRo
     }
     *pixels = w.pixels.get();
     *held = &w.held;
+    w.lent = true;
+    w.freeOnReturn = false;
     return true;
 }
+
+namespace {
+
+// The canvas gives its pixels and runs back; they go now when the screen closed while it had
+// them.
+void take_back(Canvas& canvas) {
+    release_canvas_pixels(canvas);
+    canvas.held = nullptr;
+    WriteBackContext& w = writeBack;
+    if (w.freeOnReturn) {
+        w.pixels.reset();
+        w.held = CanvasRows{};
+        w.width = w.height = 0;
+    }
+    w.lent = w.freeOnReturn = false;
+}
+
+}  // namespace
 
 void commit_screen(Canvas& canvas, bool keep) {
     uint32_t texture = 0;
@@ -183,7 +205,7 @@ void commit_screen(Canvas& canvas, bool keep) {
         ++uploaded;
     for (size_t i = 0; i < uploaded; ++i) draw_rect(texture, canvas.height, rects[i], places[i]);
     if (uploaded > 0) note_screen_drawn();
-    release_canvas_pixels(canvas);
+    take_back(canvas);
 }
 
 void commit_full_screen(Canvas& canvas, bool keep) {
@@ -206,6 +228,16 @@ void write_back_frame_presented() {
 }
 
 void release_write_back() {
-    for (WriteBackTexture& w : writeBack.textures) gl_delete_texture(w.texture);
+    WriteBackContext& w = writeBack;
+    for (WriteBackTexture& t : w.textures) {
+        gl_delete_texture(t.texture);
+        t = WriteBackTexture{};
+    }
+    w.passesThisFrame = 0;
+    // A canvas still drawing keeps what it was lent until it is written back.
+    if (w.lent) {
+        w.freeOnReturn = true;
+        return;
+    }
     writeBack = WriteBackContext{};
 }

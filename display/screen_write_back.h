@@ -25,5 +25,5 @@ void commit_full_screen(Canvas& canvas, bool keep);
 void write_back_frame_presented();
 
 // The screen's context is about to go: frees the write-back textures while it is current, and
-// the screen canvases' pixels and runs.
+// the screen canvases' pixels and runs (those a canvas still has once it is written back).
 void release_write_back();

@@ -425,6 +425,25 @@ TEST_F(ScreenCanvas, KeepsItsPixelsButNoFrameSeesTheOneBefore) {
     EXPECT_EQ(red, 0);
 }
 
+// A screen closed while its canvas draws: the canvas keeps what it was lent until it is written
+// back, which then draws nothing; the next screen's canvases work as ever.
+TEST_F(ScreenCanvas, ClosingTheScreenWhileItsCanvasDrawsLeavesTheCanvasWhole) {
+    ASSERT_EQ(begin_drawing(screen_canvas()), 1);
+    fill_box(10, 10, 100, 100, 0xFF);
+    close_screen();
+    fill_box(50, 50, 100, 100, 0xFF00);
+    EXPECT_EQ(get_pixel(60, 60), 0xFF00u);
+    end_drawing();
+    EXPECT_EQ(current_canvas(), nullptr);
+    ASSERT_TRUE(gltest::open_test_screen());
+    clear_screen(0x405060);
+    ASSERT_EQ(begin_drawing(screen_canvas()), 1);
+    fill_box(10, 10, 20, 20, 0xFF);
+    end_drawing();
+    EXPECT_EQ(gltest::screen_pixel(15, 15), 0xFFu);
+    EXPECT_EQ(gltest::screen_pixel(35, 15), 0x405060u);
+}
+
 // Several passes in one frame write back through textures they take turns with, each holding
 // only the area its pass drew on, grown when a later pass needs more: over a sprite pass, a
 // small pass, a large one and a small one again give the frame of the plain round trip.
