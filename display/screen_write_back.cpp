@@ -45,25 +45,25 @@ struct WriteBackContext {
 WriteBackContext writeBack;
 
 // The texture of this pass, of at least width x height texels, kept until the screen closes;
-// 0 when none can be made.
-uint32_t pass_texture(int width, int height) {
-    if (!screen_is_open() || width <= 0 || height <= 0) return 0;
+// texture 0 when none can be made.
+WriteBackTexture pass_texture(int width, int height) {
+    if (!screen_is_open() || width <= 0 || height <= 0) return {};
     WriteBackTexture& w = writeBack.textures[writeBack.passesThisFrame % 2];
     if (w.texture == 0 || width > w.width || height > w.height) {
         // Grown, never shrunk: a new storage, so drawing still queued keeps reading the old.
         if (w.texture == 0) w.texture = gl_new_texture();
-        if (w.texture == 0) return 0;
+        if (w.texture == 0) return {};
         const int newWidth = std::max(width, w.width), newHeight = std::max(height, w.height);
         if (!gl_allocate_texture(w.texture, newWidth, newHeight)) {
             gl_delete_texture(w.texture);
             w = WriteBackTexture{};
-            return 0;
+            return {};
         }
         w.width = newWidth;
         w.height = newHeight;
     }
     ++writeBack.passesThisFrame;
-    return w.texture;
+    return w;
 }
 
 // Puts the canvas rectangle t into the texture at place. The canvas keeps R, G, B and a fourth
@@ -79,7 +79,8 @@ bool upload(const Canvas& canvas, uint32_t texture, const CanvasRect& t, Place p
 
 // Draws the canvas rectangle t (top-left origin) from the texture that holds it at place,
 // unblended: corners and texels in GL's coordinates, bottom-left origin.
-void draw_rect(uint32_t texture, int canvasHeight, const CanvasRect& t, Place place) {
+void draw_rect(const WriteBackTexture& texture, int canvasHeight, const CanvasRect& t,
+               Place place) {
     const float x0 = static_cast<float>(t.x0), x1 = static_cast<float>(t.x1);
     const float y0 = static_cast<float>(canvasHeight - t.y1);
     const float y1 = static_cast<float>(canvasHeight - t.y0);
@@ -87,7 +88,7 @@ void draw_rect(uint32_t texture, int canvasHeight, const CanvasRect& t, Place pl
     const float s0 = static_cast<float>(place.x), s1 = s0 + (x1 - x0);
     const float t0 = static_cast<float>(place.y), t1 = t0 + (y1 - y0);
     const float texels[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
-    gl_draw_quad(texture, quad, texels, 1.0f, false);
+    gl_draw_quad(texture.texture, texture.width, texture.height, quad, texels, 1.0f, false);
 }
 
 // The runs the canvas holds as rectangles: a run goes on from the row above when that row has
@@ -184,7 +185,7 @@ void take_back(Canvas& canvas) {
 }  // namespace
 
 void commit_screen(Canvas& canvas, bool keep) {
-    uint32_t texture = 0;
+    WriteBackTexture texture{};
     size_t uploaded = 0;
     std::vector<CanvasRect>& rects = writeBack.rects;
     std::vector<Place>& places = writeBack.places;
@@ -195,13 +196,13 @@ void commit_screen(Canvas& canvas, bool keep) {
             pack(rects, canvas.width, places, &used);
             if (!rects.empty()) texture = pass_texture(used.x1, used.y1);
         } catch (const std::bad_alloc&) {
-            texture = 0;
+            texture = WriteBackTexture{};
         }
     }
     // Every rectangle goes into the texture before any is drawn: changing a texture that a
     // queued draw still reads would make the driver wait for that draw.
-    while (texture != 0 && uploaded < rects.size() &&
-           upload(canvas, texture, rects[uploaded], places[uploaded]))
+    while (texture.texture != 0 && uploaded < rects.size() &&
+           upload(canvas, texture.texture, rects[uploaded], places[uploaded]))
         ++uploaded;
     for (size_t i = 0; i < uploaded; ++i) draw_rect(texture, canvas.height, rects[i], places[i]);
     if (uploaded > 0) note_screen_drawn();
@@ -210,13 +211,13 @@ void commit_screen(Canvas& canvas, bool keep) {
 
 void commit_full_screen(Canvas& canvas, bool keep) {
     if (keep && screen_is_open()) {
-        const uint32_t texture = gl_new_texture();
-        if (texture != 0) {
+        const WriteBackTexture texture{gl_new_texture(), canvas.width, canvas.height};
+        if (texture.texture != 0) {
             const CanvasRect whole{0, 0, canvas.width, canvas.height};
-            if (gl_allocate_texture(texture, canvas.width, canvas.height) &&
-                upload(canvas, texture, whole, Place{0, 0}))
+            if (gl_allocate_texture(texture.texture, canvas.width, canvas.height) &&
+                upload(canvas, texture.texture, whole, Place{0, 0}))
                 draw_rect(texture, canvas.height, whole, Place{0, 0});
-            gl_delete_texture(texture);
+            gl_delete_texture(texture.texture);
             note_screen_drawn();
         }
     }

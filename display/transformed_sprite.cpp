@@ -110,7 +110,8 @@ void display_transformed_sprite_alpha(ObjectId id, int x, int y, int opacity) {
     }
     const float tw = record->textureWidth, th = record->textureHeight;
     const float texels[8] = {0.0f, 0.0f, tw, 0.0f, tw, th, 0.0f, th};
-    gl_draw_quad(record->texture, corners, texels, static_cast<float>(opacity) / 255.0f, true);
+    gl_draw_quad(record->texture, record->textureWidth, record->textureHeight, corners, texels,
+                 static_cast<float>(opacity) / 255.0f, true);
     note_screen_drawn();
 }
 

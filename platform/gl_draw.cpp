@@ -13,7 +13,7 @@ namespace {
 // One linked program and where its inputs live.
 struct Program {
     GLuint name;
-    GLint viewScale, corners, texels, alpha;
+    GLint viewScale, textureSize, corners, texels, alpha;
 };
 
 // The quad programs of the current context (blended and opaque, the same vertex program), and
@@ -28,19 +28,20 @@ QuadPrograms quads{};
 
 // Each corner of a quad comes from the uniforms by the vertex's number (0 lower-left, then
 // counter-clockwise), so drawing a quad changes no buffer the GL may still be reading. Texel
-// coordinates become the texture's own, 0 to 1 across it.
+// coordinates become the texture's own, 0 to 1 across it. The texture's size comes with the
+// quad: a vertex program that samples no texture keeps no hold on one.
 constexpr const char* VERTEX_SHADER = R"(
 uniform vec2 viewScale;
+uniform vec2 textureSize;
 uniform vec4 corners[2];
 uniform vec4 texels[2];
-uniform highp sampler2D picture;
 out vec2 place;
 void main() {
     int pair = gl_VertexID / 2;
     bool second = gl_VertexID % 2 == 1;
     vec4 c = corners[pair];
     vec4 t = texels[pair];
-    place = (second ? t.zw : t.xy) / vec2(textureSize(picture, 0));
+    place = (second ? t.zw : t.xy) / textureSize;
     gl_Position = vec4((second ? c.zw : c.xy) * viewScale - 1.0, 0.0, 1.0);
 }
 )";
@@ -243,8 +244,9 @@ void gl_finish() {
     glFinish();
 }
 
-void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8], float alpha,
-                  bool blend) {
+void gl_draw_quad(uint32_t texture, int width, int height, const float corners[8],
+                  const float texels[8], float alpha, bool blend) {
+    if (width <= 0 || height <= 0) return;
     if (quads.inUse == nullptr) return;
     quad_log_quad(texture, corners, texels, alpha, blend);
     const Program& program = blend ? quads.blended : quads.opaque;
@@ -259,6 +261,7 @@ void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8
         quads.inUse = &program;
     }
     glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform2f(program.textureSize, static_cast<float>(width), static_cast<float>(height));
     glUniform4fv(program.corners, 2, corners);
     glUniform4fv(program.texels, 2, texels);
     if (blend) glUniform1f(program.alpha, alpha);
@@ -293,8 +296,12 @@ Program link(const char* fragmentSource) {
         if (name != 0) glDeleteProgram(name);
         return Program{};
     }
-    Program p{name, glGetUniformLocation(name, "viewScale"), glGetUniformLocation(name, "corners"),
-              glGetUniformLocation(name, "texels"), glGetUniformLocation(name, "alpha")};
+    Program p{name,
+              glGetUniformLocation(name, "viewScale"),
+              glGetUniformLocation(name, "textureSize"),
+              glGetUniformLocation(name, "corners"),
+              glGetUniformLocation(name, "texels"),
+              glGetUniformLocation(name, "alpha")};
     glUseProgram(name);
     glUniform1i(glGetUniformLocation(name, "picture"), 0);
     return p;

@@ -61,12 +61,12 @@ bool gl_update_texture(uint32_t texture, int x, int y, int width, int height, co
 // Waits until the GL has done everything asked of it (for measuring).
 void gl_finish();
 
-// A quad of the texture: corners in context pixels (x, y pairs) and texel coordinates, in the
-// order lower-left, lower-right, upper-right, upper-left. blend: the texels, their alpha
-// multiplied by alpha, go over what is there (source-alpha over one-minus-source-alpha);
-// otherwise they replace it, opaque, and alpha is not used.
-void gl_draw_quad(uint32_t texture, const float corners[8], const float texels[8], float alpha,
-                  bool blend);
+// A quad of the width x height texture: corners in context pixels (x, y pairs) and texel
+// coordinates, in the order lower-left, lower-right, upper-right, upper-left. blend: the texels,
+// their alpha multiplied by alpha, go over what is there (source-alpha over
+// one-minus-source-alpha); otherwise they replace it, opaque, and alpha is not used.
+void gl_draw_quad(uint32_t texture, int width, int height, const float corners[8],
+                  const float texels[8], float alpha, bool blend);
 
 // Turns blending off at the end of a pass of quads.
 void gl_end_quads();
