@@ -60,6 +60,11 @@ if(sf_gzip EQUAL 0)
 else()
     install(FILES ${sf_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
-# The licence, also under the name Debian's packages give it.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The licence, also under the name Debian's packages give it. A distribution's package that
+# installs its own copyright file (debian/copyright) turns this off.
+option(SKYFLOATER_INSTALL_LICENSE "Install LICENSE and copyright into the documentation folder" ON)
+if(SKYFLOATER_INSTALL_LICENSE)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            RENAME copyright)
+endif()

@@ -1,6 +1,7 @@
-// The Debian package, made by CPack from this build: what it is called, what it depends on and
-// holds, and a user who is not root playing it from an unpacked root, where the game folder is
-// read-only and the settings go to the user's own data folder.
+// The Debian package, built through debian/ by scripts/package (the test DebianPackageBuild
+// makes it once for these tests): what it is called, what it depends on and holds, and a user
+// who is not root playing it from an unpacked root, where the game folder is read-only and the
+// settings go to the user's own data folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,23 +29,22 @@ protected:
         if (folder.empty()) return;
         // The player must reach the unpacked root and a home of their own inside.
         chmod(folder.c_str(), 0755);
-        made = run({"cpack", "-G", "DEB", "--config", SF_BUILD_DIR "/CPackConfig.cmake", "-B",
-                    folder + "/out"},
-                   {}, 120);
-        for (const auto& entry : fs::directory_iterator(folder + "/out"))
-            if (entry.path().extension() == ".deb") deb = entry.path().string();
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(SF_DEB_DIR, missing))
+            if (entry.path().filename().string().starts_with("skyfloater_") &&
+                entry.path().extension() == ".deb")
+                deb = entry.path().string();
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
-    void SetUp() override { ASSERT_FALSE(deb.empty()) << made.out << made.err; }
+    void SetUp() override { ASSERT_FALSE(deb.empty()) << "no skyfloater_*.deb in " SF_DEB_DIR; }
     static std::string field(const std::string& name) {
         return run({"dpkg-deb", "-f", deb, name}).out;
     }
 
     static inline std::string folder, deb;
-    static inline harness::Result made;
 };
 
 TEST_F(DebianPackage, ControlNamesTheGameItsLibrariesAndAFont) {
@@ -65,9 +65,26 @@ TEST_F(DebianPackage, ControlNamesTheGameItsLibrariesAndAFont) {
          {"./usr/games/skyfloater -> ../lib/games/skyfloater/skyfloater",
           "./usr/lib/games/skyfloater/see/reddy2.png", "./usr/share/man/man6/skyfloater.6.gz",
           "./usr/share/applications/", "./usr/share/icons/hicolor/256x256/apps/skyfloater.png",
-          "./usr/share/doc/skyfloater/LICENSE", "./usr/share/doc/skyfloater/copyright"})
+          "./usr/share/doc/skyfloater/copyright", "./usr/share/doc/skyfloater/changelog.gz"})
         EXPECT_NE(contents.find(entry), std::string::npos) << entry;
     EXPECT_EQ(contents.find("./usr/local"), std::string::npos);
+    // The licence is the machine-readable copyright file alone, not a second copy of it.
+    EXPECT_EQ(contents.find("/LICENSE"), std::string::npos);
+}
+
+TEST_F(DebianPackage, IsHardenedAndStripped) {
+    const std::string root = folder + "/hardened";
+    ASSERT_EQ(run({"dpkg", "-x", deb, root}).status, 0);
+    const std::string program = root + "/usr/lib/games/skyfloater/skyfloater";
+    const std::string dynamic = run({"readelf", "-d", "-W", program}).out;
+    EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << dynamic;
+    EXPECT_NE(dynamic.find("PIE"), std::string::npos) << dynamic;
+    const std::string sections = run({"readelf", "-S", "-W", program}).out;
+    for (const char* section : {".comment", ".symtab", ".debug_info"})
+        EXPECT_EQ(sections.find(section), std::string::npos) << section << " in " << program;
+    const std::string headers = run({"readelf", "-l", "-W", program}).out;
+    EXPECT_NE(headers.find("GNU_RELRO"), std::string::npos);
+    EXPECT_EQ(headers.find("RWE"), std::string::npos) << "an executable stack";
 }
 
 TEST_F(DebianPackage, AUserPlaysItFromPathAndTheRecordIsKeptInTheirDataFolder) {
