@@ -1,10 +1,44 @@
 #include "platform/audio_output.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <strings.h>
+
+#include <cstdlib>
 
 #include "platform/failure_reason.h"
 
 namespace {
+
+// libasound's error hook, as <alsa/error.h> declares it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// Whether SDL may try ALSA: no driver named, or ALSA among those named.
+bool alsa_may_be_tried() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver == nullptr || *driver == '\0') return true;
+    for (const char* at = driver; *at != '\0'; ++at)
+        if (strncasecmp(at, "alsa", 4) == 0) return true;
+    return false;
+}
+
+// The ALSA library writes every failed step of a device search straight to standard error
+// (eight lines when a machine has no sound card), on top of the one line the game prints with
+// SDL's reason. Its hook is replaced by one that keeps quiet before SDL loads it; the library
+// stays loaded, so SDL's own load finds the same library with the hook in place.
+void quiet_alsa_library() {
+    static bool done = false;
+    if (done || !alsa_may_be_tried()) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;  // no ALSA on this machine, so nothing to quieten
+    using SetHandler = int (*)(AlsaErrorHandler);
+    auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set_handler != nullptr) set_handler(ignore_alsa_error);
+}
 
 struct Output {
     SDL_AudioDeviceID device = 0;
@@ -24,6 +58,7 @@ void sdl_callback(void* userdata, Uint8* stream, int len) {
 
 int audio_output_open(AudioRenderFn render, void* context) {
     if (output.device != 0 || render == nullptr) return 0;
+    quiet_alsa_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         note_sdl_failure();
         return 0;

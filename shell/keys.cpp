@@ -27,6 +27,12 @@ namespace {
 // Inside the save folder, beside the settings file.
 constexpr const char* SCREENSHOT_FOLDER = "screens/";
 
+// Without a sound device there is nothing to switch: S and M say so instead of claiming a
+// sound that no one can hear, and the switches stay off.
+void say_sound_unavailable() {
+    show_message(NO_SOUND_DEVICE_TEXT);
+}
+
 // The picker starts from the colour the balloon shows; OK without a change leaves the balloon
 // as it was (the default balloon keeps its template's own colours).
 void colour_picker_key() {
@@ -48,6 +54,10 @@ void random_colour_key() {
 
 void toggle_sound() {
     record_key(RECORD_SOUND);
+    if (game.audioAvailable != 1) {
+        say_sound_unavailable();
+        return;
+    }
     game.soundOn = 1 - game.soundOn;
     // show_message pops only while sound is on, so only "Sound ON" is heard.
     show_message(game.soundOn ? "Sound ON" : "Sound OFF");
@@ -55,6 +65,10 @@ void toggle_sound() {
 
 void toggle_music() {
     record_key(RECORD_MUSIC);
+    if (game.audioAvailable != 1) {
+        say_sound_unavailable();
+        return;
+    }
     game.musicOn = 1 - game.musicOn;
     // The music plays on silently, so the beat keeps its place.
     sound_volume(MUSIC_SOUND, game.musicOn ? 100 : 0);

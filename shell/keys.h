@@ -3,12 +3,15 @@
 // S (sound effects), M (music, muted without restarting it), Shift+F (relaunch in
 // the other screen mode), Shift+I (immortality), Space (one new random balloon colour per press),
 // C (the colour picker, in a window only) and Escape (quit after this frame). F12 saves a
-// screenshot into "screens/" in the save folder (system/save_folder.h).
+// screenshot into "screens/" in the save folder (system/save_folder.h). When no sound device
+// could be opened, S and M change nothing and show NO_SOUND_DEVICE_TEXT.
 #pragma once
 
 #include <string>
 
 #include "system/dates.h"
+
+inline constexpr const char* NO_SOUND_DEVICE_TEXT = "No sound device";
 
 // After the frame was shown: every toggle and quit key in its order. Shift+F does not return.
 void handle_keys();

@@ -40,6 +40,8 @@ namespace {
 constexpr int GAME_WINDOW_FLAGS = 0x1072;
 // The player's own game pad mappings, in SDL's format, in the save folder.
 constexpr const char* PAD_MAPPINGS_FILE = "gamecontrollerdb.txt";
+// Said on standard error when no audio device opens; the game then plays on silently.
+constexpr const char* NO_SOUND_LINE = "no sound device could be opened; playing without sound";
 
 // The start values beside those of reset_game_state.
 void set_start_values() {
@@ -189,8 +191,11 @@ void start_game(int argc, const char* const* argv) {
     read_settings();
 
     // Sound: the output, the Ogg decoder and the music as sound 0. No audio device leaves
-    // every flag 0 and the game silent.
+    // every flag 0 and the game silent, which the player is told once, with SDL's reason.
+    forget_platform_failure();
     AudioStart audio = start_audio();
+    if (!audio.audioAvailable)
+        std::fprintf(stderr, "Skyfloater: %s%s\n", NO_SOUND_LINE, reason_suffix().c_str());
     game.audioAvailable = audio.audioAvailable;
     game.soundOn = audio.soundOn;
     game.musicOn = audio.musicOn;

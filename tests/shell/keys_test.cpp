@@ -114,6 +114,19 @@ TEST_F(ToggleKeys, SoundIsConfirmedOnlyWhenItComesOn) {
     EXPECT_TRUE(played("pop"));
 }
 
+TEST_F(ToggleKeys, WithoutASoundDeviceSAndMSaySoAndSwitchNothing) {
+    game.audioAvailable = 0;
+    game.soundOn = game.musicOn = 0;
+    for (const auto& [key, code] : {std::pair{"s", KEY_S}, std::pair{"m", KEY_M}}) {
+        SCOPED_TRACE(key);
+        game.messageText = "";
+        tap(key, code);
+        EXPECT_EQ(game.messageText, "No sound device");
+        EXPECT_EQ(game.soundOn, 0);
+        EXPECT_EQ(game.musicOn, 0);
+    }
+}
+
 TEST_F(ToggleKeys, MusicIsMutedWithoutRestarting) {
     const std::vector<uint8_t> music = harness::silent_wav(20000);
     ASSERT_NE(load_sound_from_memory(0, music.data(), int(music.size())), 0);

@@ -1,5 +1,6 @@
-// The real game binary without a sound device: a silent game that plays, takes its sound keys
-// and saves as usual. (Without a display it fails at once: see game_binary_test.cpp.)
+// The real game binary without a sound device: a silent game that says so in one line (none of
+// the ALSA library's own), plays, takes its sound keys and saves as usual. (Without a display it
+// fails at once: see game_binary_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,10 +26,13 @@ TEST(MissingDevices, WithoutASoundDeviceTheGamePlaysSilentlyAndSaves) {
         const char* what;
         const char* driver;
         const char* diskFile;  // for SDL's disk driver; null: none set
+        const char* device;    // AUDIODEV, the device SDL's ALSA driver opens; null: none set
     };
     const Case cases[] = {
-        {"a driver that does not exist", "no-such-driver", nullptr},
-        {"a disk output that cannot be created", "disk", "/nonexistent-folder/audio.raw"},
+        {"a driver that does not exist", "no-such-driver", nullptr, nullptr},
+        {"a disk output that cannot be created", "disk", "/nonexistent-folder/audio.raw", nullptr},
+        // The ALSA library reports a card it cannot find on standard error by itself.
+        {"an ALSA card that does not exist", "alsa", nullptr, "hw:99"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -36,6 +40,7 @@ TEST(MissingDevices, WithoutASoundDeviceTheGamePlaysSilentlyAndSaves) {
         ASSERT_TRUE(game.ready());
         game.env().set("SDL_AUDIODRIVER", c.driver);
         if (c.diskFile != nullptr) game.env().set("SDL_DISKAUDIOFILE", c.diskFile);
+        if (c.device != nullptr) game.env().set("AUDIODEV", c.device);
         ASSERT_TRUE(game.start());
         const unsigned long window = game.wait_window();
         ASSERT_NE(window, 0u) << game.error_output();
@@ -48,6 +53,19 @@ TEST(MissingDevices, WithoutASoundDeviceTheGamePlaysSilentlyAndSaves) {
         EXPECT_EQ(game.wait_exit(), 0) << game.error_output();
         EXPECT_NE(file_text(game.settings()).find(" ABU\n"), std::string::npos)
             << "the settings were saved";
+        // One line with SDL's reason in brackets, said once, and nothing from ALSA.
+        const std::string said = game.error_output();
+        const std::string line =
+            "Skyfloater: no sound device could be opened; playing without sound (SDL: ";
+        const size_t at = said.find(line);
+        EXPECT_NE(at, std::string::npos) << said;
+        if (at != std::string::npos) {
+            EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
+            const size_t end = said.find('\n', at);
+            EXPECT_GT(end, at + line.size() + 1) << "no reason: " << said;
+            EXPECT_EQ(said[end - 1], ')') << said;
+        }
+        EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
     }
 }
 
