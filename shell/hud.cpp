@@ -24,6 +24,7 @@ void update_distance() {
     if (!(game.runAbu > game.recordAbu)) return;
     if (game.newRecord == 0) {
         game.newRecord = 1;
+        game.beatenRecordAbu = game.recordAbu;
         // The very first record is silent; beating an earlier one is cheered.
         if (game.recordAbu > 0) {
             play_game_sound(game.sndWind);
@@ -35,6 +36,14 @@ void update_distance() {
 
 std::string score_text() {
     return "Survived " + format_real1(game.runAbu) + " ABU";
+}
+
+std::string record_text() {
+    if (game.newRecord == 1)
+        return game.beatenRecordAbu > 0
+                   ? "Record: " + format_real1(game.beatenRecordAbu) + " ABU beaten!"
+                   : "";
+    return game.recordAbu > 0 ? "Record: " + format_real1(game.recordAbu) + " ABU" : "";
 }
 
 int score_frame_colour() {
@@ -61,6 +70,9 @@ void draw_score_text() {
     }
     set_draw_mode(DRAW_TEXT_OVER);
     draw_text(x, game.hudTextY, text.c_str(), 0x000000);
+    // The record beside it, in the same font and colour, sliding in with it.
+    const std::string record = record_text();
+    if (!record.empty()) draw_text(x + w + x, game.hudTextY, record.c_str(), 0x000000);
 }
 
 void draw_version_text() {

@@ -1,7 +1,8 @@
 // The heads-up texts and the score: the distance flown in ABU with the record kept in memory
 // (the settings file stores it at quit), the score text in the top-left corner that slides in
 // from above after each intro and is framed in the beat's colours once the run beats the
-// record, and the version text that sinks out of view as the intro's camera starts to move.
+// record, with the record beside it once there is one, and the version text that sinks out of
+// view as the intro's camera starts to move.
 #pragma once
 
 #include <string>
@@ -16,6 +17,11 @@ void update_distance();
 // "Survived 12.3 ABU".
 std::string score_text();
 
+// The record beside the score text: "Record: 104.1 ABU" while the run has not beaten it,
+// "Record: 104.1 ABU beaten!" (the record it beat) once it has, and "" while there is no record
+// to show (no record yet, or this run is setting the very first one).
+std::string record_text();
+
 // Colour of the score text's frame: the sky tints in another byte order.
 int score_frame_colour();
 
@@ -23,7 +29,8 @@ int score_frame_colour();
 // screen's height, while playing.
 void slide_score_text();
 
-// Flat drawing pass, on the current canvas: the score text while playing, the version text
-// during the intro (sinking with the camera as drawn). Each does nothing in the other states.
+// Flat drawing pass, on the current canvas: the score text (and the record text to its right,
+// one margin further on) while playing, the version text during the intro (sinking with the
+// camera as drawn). Each does nothing in the other states.
 void draw_score_text();
 void draw_version_text();

@@ -41,9 +41,10 @@ struct GameState {
     int steadyPace;                    // 1 = the steady pace (--steady), 0 = the classic one
 
     // --- Settings file and record ---------------------------------------------------------
-    float runAbu;     // largest distance reached in this run, in ABU
-    float recordAbu;  // the record; equals runAbu while a run is beating it
-    int newRecord;    // 1 once this run has beaten the record
+    float runAbu;           // largest distance reached in this run, in ABU
+    float recordAbu;        // the record; equals runAbu while a run is beating it
+    int newRecord;          // 1 once this run has beaten the record
+    float beatenRecordAbu;  // the record this run beat (0: none before it); set with newRecord
 
     // --- Heads-up texts and messages ------------------------------------------------------
     std::string messageText;  // the centre message; empty = none

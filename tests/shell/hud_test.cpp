@@ -104,6 +104,52 @@ TEST_F(Hud, ScoreTextSlidesInAndIsFramedOnlyPastTheRecord) {
     end_drawing();
 }
 
+TEST_F(Hud, TheRecordStandsBesideTheScoreOnceThereIsOne) {
+    struct Case {
+        const char* what;
+        float recordBefore;
+        float flown;  // this run's distance, through update_distance
+        const char* record;
+    } cases[] = {
+        {"no record yet", 0, 0, ""},
+        {"the very first record, being set", 0, 3.0f, ""},
+        {"a record ahead", 104.14f, 50.0f, "Record: 104.1 ABU"},
+        {"a record reached but not passed", 104.1f, 104.1f, "Record: 104.1 ABU"},
+        {"a record beaten: the one it beat", 104.14f, 110.0f, "Record: 104.1 ABU beaten!"},
+    };
+    begin_canvas();
+    game.hudTextY = 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.recordAbu = c.recordBefore;
+        game.runAbu = 0;
+        game.newRecord = 0;
+        if (c.flown > 0) fly_to(c.flown);
+        EXPECT_EQ(record_text(), c.record);
+
+        // Drawn one margin (32 pixels) right of the score text, in its black, on the same line.
+        fill_box(0, 0, 640, 480, 0x00FF00);
+        draw_score_text();
+        const int x = 32 + text_width(score_text().c_str()) + 32;
+        const int h = text_height(score_text().c_str());
+        const int w = text_width(c.record);
+        const int black = count_colour(x, 24, 640, 24 + h, 0x000000);
+        if (*c.record == '\0') {
+            EXPECT_EQ(black, 0);
+        } else {
+            EXPECT_GT(black, 20);
+            EXPECT_EQ(count_colour(x + w + 2, 0, 640, 480, 0x000000), 0) << "wider than its text";
+            EXPECT_EQ(count_colour(x, 24 + h + 1, 640, 480, 0x000000), 0) << "below the line";
+        }
+    }
+    // A record held stays the same through a new run, until the run beats it again.
+    game.recordAbu = 110.0f;
+    game.runAbu = 0;
+    game.newRecord = 0;
+    EXPECT_EQ(record_text(), "Record: 110.0 ABU");
+    end_drawing();
+}
+
 TEST_F(Hud, VersionTextSinksAwayWithTheIntro) {
     begin_canvas();
     game.intro = 1;
