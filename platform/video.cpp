@@ -83,8 +83,24 @@ bool video_start() {
     return true;
 }
 
+bool video_goes_to_x11() {
+    // SDL_GetHint falls back on the environment's SDL_VIDEODRIVER; of a list, the first
+    // driver that starts is used, and an X11 one starts wherever the list names it first.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && *asked != '\0') {
+        const std::string drivers(asked);
+        return SDL_strcasecmp(drivers.substr(0, drivers.find(',')).c_str(), "x11") == 0;
+    }
+    // SDL 2 tries X11 before Wayland, and X11 starts only with a display to connect to.
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
 bool video_start_for_keys() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // Wayland's keyboard library reads the same setting and reports an empty table as an error
+    // on standard error; SDL's Wayland video then does not start at all.
+    if (!video_goes_to_x11()) return video_start();
     constexpr const char* COMPOSE = "XCOMPOSEFILE";
     const char* own = std::getenv(COMPOSE);
     const std::optional<std::string> kept = own ? std::optional<std::string>(own) : std::nullopt;

@@ -21,8 +21,12 @@ bool video_start();
 // video system opens gets no compose table (reading a UTF-8 locale's costs about 15 ms), and
 // the environment's own XCOMPOSEFILE, or its absence, is back in place when this returns, for
 // the programs the game starts. It changes the environment for that time, so it must run while
-// the process has no other thread; a later video_start reads the table as usual.
+// the process has no other thread; a later video_start reads the table as usual. Only where the
+// video system goes to X11 (video_goes_to_x11): elsewhere, as on Wayland, it is video_start.
 bool video_start_for_keys();
+// Whether the video system, once started, will be SDL's X11 driver: the first driver
+// SDL_VIDEODRIVER names when it names any, otherwise X11 whenever DISPLAY is set.
+bool video_goes_to_x11();
 // Ends the video system; every host window must be gone.
 void video_stop();
 

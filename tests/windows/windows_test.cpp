@@ -235,6 +235,41 @@ TEST_F(Windows, ConnectingToTheDesktopLeavesTheComposeSettingAsItWas) {
         unsetenv("XCOMPOSEFILE");
 }
 
+// The compose table is switched off only for X11: Wayland's keyboard library reads the same
+// setting, reports the empty table on standard error and SDL's Wayland video does not start.
+TEST_F(Windows, TheComposeSwitchIsMadeOnlyWhereTheVideoGoesToX11) {
+    auto kept = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    auto put = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const auto driver = kept("SDL_VIDEODRIVER"), display = kept("DISPLAY");
+    struct Case {
+        const char* driver;   // SDL_VIDEODRIVER; null: unset
+        const char* display;  // DISPLAY; null: unset
+        bool x11;
+    } cases[] = {
+        {nullptr, ":5", true},      {nullptr, nullptr, false},    {nullptr, "", false},
+        {"", ":5", true},           {"x11", ":5", true},          {"X11", nullptr, true},
+        {"wayland", ":5", false},   {"wayland,x11", ":5", false}, {"x11,wayland", nullptr, true},
+        {"offscreen", ":5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver ? c.driver : "(unset)") + " on " +
+                     (c.display ? c.display : "(unset)"));
+        put("SDL_VIDEODRIVER", c.driver ? std::optional<std::string>(c.driver) : std::nullopt);
+        put("DISPLAY", c.display ? std::optional<std::string>(c.display) : std::nullopt);
+        EXPECT_EQ(video_goes_to_x11(), c.x11);
+    }
+    put("SDL_VIDEODRIVER", driver);
+    put("DISPLAY", display);
+}
+
 TEST_F(Windows, TheDesktopsQuitRequestArrivesAsAMenuCommand) {
     ASSERT_TRUE(video_start());
     drain();
