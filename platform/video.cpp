@@ -98,8 +98,8 @@ bool video_goes_to_x11() {
 
 bool video_start_for_keys() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    // Wayland's keyboard library reads the same setting and reports an empty table as an error
-    // on standard error; SDL's Wayland video then does not start at all.
+    // Wayland's keyboard library reads the same setting and reports the empty table as an error
+    // on standard error at every start; there the switch is left out.
     if (!video_goes_to_x11()) return video_start();
     constexpr const char* COMPOSE = "XCOMPOSEFILE";
     const char* own = std::getenv(COMPOSE);

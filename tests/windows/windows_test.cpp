@@ -236,7 +236,8 @@ TEST_F(Windows, ConnectingToTheDesktopLeavesTheComposeSettingAsItWas) {
 }
 
 // The compose table is switched off only for X11: Wayland's keyboard library reads the same
-// setting, reports the empty table on standard error and SDL's Wayland video does not start.
+// setting and reports the empty table on standard error. With both displays at hand and no
+// driver named, SDL 2 takes X11.
 TEST_F(Windows, TheComposeSwitchIsMadeOnlyWhereTheVideoGoesToX11) {
     auto kept = [](const char* name) {
         const char* value = std::getenv(name);
