@@ -11,6 +11,8 @@ set(SKYFLOATER_HOMEPAGE "https://skyfloater.example" CACHE STRING
     "The game's web home, where its metadata's screenshot.png is published")
 # The desktop's name for the game, shared by the desktop entry and the AppStream metadata.
 set(SF_APP_ID example.skyfloater.Skyfloater)
+# The class of the game's windows on X11, which the desktop entry's StartupWMClass names.
+set(SF_WINDOW_CLASS skyfloater)
 
 foreach(kind GAME LAUNCHER)
     if(IS_ABSOLUTE "${SKYFLOATER_${kind}_DIR}")
@@ -38,8 +40,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/game/ DESTINATION ${SKYFLOATER_GAME_DIR}
 install(FILES "${sf_link}" DESTINATION ${SKYFLOATER_LAUNCHER_DIR})
 
 set(sf_packaging ${PROJECT_SOURCE_DIR}/packaging)
-install(FILES ${sf_packaging}/skyfloater.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
-        RENAME ${SF_APP_ID}.desktop)
+configure_file(${sf_packaging}/skyfloater.desktop.in
+               ${CMAKE_BINARY_DIR}/packaging/${SF_APP_ID}.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${SF_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256)
     install(FILES ${sf_packaging}/icons/skyfloater-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -47,6 +47,12 @@ void configure_host() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Leaving full screen when focus is lost would change the display behind the game's back.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The names by which the desktop matches the windows to the game's desktop entry, whatever
+    // the program file is called: its StartupWMClass on X11, its name (the application id) on
+    // Wayland. SDL 2 reads them from the environment only; the player's own values win. The
+    // first call comes while the process has no other thread, and later ones change nothing.
+    setenv("SDL_VIDEO_X11_WMCLASS", SF_WINDOW_CLASS, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", SF_APP_ID, 0);
 }
 
 bool video_start() {

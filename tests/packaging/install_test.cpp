@@ -90,7 +90,8 @@ TEST_F(Installed, DesktopEntryAndMetadataPassTheirValidators) {
 
     const std::string entry = read_file(desktop);
     for (const char* line :
-         {"Exec=skyfloater\n", "Icon=skyfloater\n", "Categories=Game;ArcadeGame;\n"})
+         {"Exec=skyfloater\n", "Icon=skyfloater\n", "Categories=Game;ArcadeGame;\n",
+          "StartupWMClass=skyfloater\n", "StartupNotify=false\n"})
         EXPECT_NE(entry.find(line), std::string::npos) << line;
     const std::string meta = read_file(metainfo);
     for (const std::string& part :
@@ -139,6 +140,38 @@ TEST_F(Installed, StartedThroughTheLinkItFindsItsDataAndShowsItsIcon) {
     // This user may write the game folder, so the settings are kept there.
     EXPECT_TRUE(fs::exists(prefix + "/lib/games/skyfloater/balloon.sav"));
     EXPECT_FALSE(fs::exists(game.settings()));
+}
+
+// The desktop matches a window to its entry by the window's class (StartupWMClass), which must
+// not depend on what the program file happens to be called.
+TEST_F(Installed, TheWindowsClassIsTheOneTheDesktopEntryNames) {
+    const std::string entry = read_file(prefix + "/share/applications/" + APP + ".desktop");
+    const std::string key = "\nStartupWMClass=";
+    const size_t at = entry.find(key);
+    ASSERT_NE(at, std::string::npos) << entry;
+    const std::string named =
+        entry.substr(at + key.size(), entry.find('\n', at + key.size()) - at - key.size());
+    const std::string folder = prefix + "/lib/games/skyfloater/";
+    fs::copy_file(folder + "skyfloater", folder + "balloon-game");
+
+    xtest::XServer server("1024x768x24");
+    ASSERT_TRUE(server.start());
+    for (const std::string& program : {prefix + "/games/skyfloater", folder + "balloon-game"}) {
+        SCOPED_TRACE(program);
+        harness::GameRun game(server.desktop(), "sf-class");
+        ASSERT_TRUE(game.ready());
+        ASSERT_TRUE(game.start_program(program));
+        const unsigned long window = game.wait_window();
+        ASSERT_NE(window, 0u) << game.error_output();
+        const auto shown = server.desktop().window(window);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->instance, named);
+        EXPECT_EQ(shown->wmClass, named);
+        ASSERT_TRUE(game.wait_frames(window)) << game.error_output();
+        ASSERT_TRUE(server.desktop().press(window, "Escape", 0.5));
+        EXPECT_EQ(game.wait_exit(), 0) << game.error_output();
+    }
+    fs::remove(folder + "balloon-game");
 }
 
 // A packager's folders: the link on PATH finds the game folder from wherever both are, below
