@@ -154,7 +154,7 @@ TEST_F(Installed, TheWindowsClassIsTheOneTheDesktopEntryNames) {
     const std::string folder = prefix + "/lib/games/skyfloater/";
     fs::copy_file(folder + "skyfloater", folder + "balloon-game");
 
-    xtest::XServer server("1024x768x24");
+    harness::XServer server("1024x768x24");
     ASSERT_TRUE(server.start());
     for (const std::string& program : {prefix + "/games/skyfloater", folder + "balloon-game"}) {
         SCOPED_TRACE(program);
