@@ -46,12 +46,15 @@ TEST(BrokenInstall, MissingOrUnreadablePicturesAndSoundsAreToldInOneLineAndTheGa
          "it.\n"
          "Skyfloater: 1 picture (./see/reddy2.png) and 29 sounds (first ./hearm/pop.wav) could "
          "not be loaded; playing on without them.\n"},
-        // Without a sound device no sound is loaded, so none is missing.
+        // Without a sound device no sound is loaded, so none is missing; the missing device
+        // has its own line.
         {"no sound device and no sound folder",
          false,
          "no-such-driver",
          {"see/stone.png", "hearm"},
          {},
+         "Skyfloater: no sound device could be opened; playing without sound (SDL: Audio target "
+         "'no-such-driver' not available)\n"
          "Skyfloater: 1 picture (./see/stone.png) could not be loaded; playing on without it.\n"},
     };
     for (const Case& c : cases) {
