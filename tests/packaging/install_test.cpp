@@ -49,7 +49,7 @@ TEST_F(Installed, PutsTheGameFolderTheLinkAndTheDesktopFilesInPlace) {
          {prefix + "/lib/games/skyfloater/skyfloater", prefix + "/lib/games/skyfloater/see",
           prefix + "/lib/games/skyfloater/hearm/theme.ogg",
           share + "applications/" + APP + ".desktop", share + "metainfo/" + APP + ".metainfo.xml",
-          share + "man/man6/skyfloater.6.gz", share + "doc/skyfloater/LICENSE"})
+          share + "man/man6/skyfloater.6.gz"})
         EXPECT_TRUE(fs::exists(file)) << file;
 
     // A relative link, so the tree works wherever it is unpacked, to the game folder's program.
@@ -59,7 +59,14 @@ TEST_F(Installed, PutsTheGameFolderTheLinkAndTheDesktopFilesInPlace) {
     EXPECT_EQ(fs::canonical(link), fs::canonical(prefix + "/lib/games/skyfloater/skyfloater"));
     EXPECT_EQ(access(link.c_str(), X_OK), 0);
 
-    EXPECT_NE(read_file(share + "doc/skyfloater/LICENSE").find("MIT License"), std::string::npos);
+    // The licence, unless the build leaves it to a package's own copyright file.
+    for (const char* name : {"LICENSE", "copyright"}) {
+        const std::string licence = share + "doc/skyfloater/" + name;
+        if (SF_INSTALLS_LICENSE)
+            EXPECT_NE(read_file(licence).find("MIT License"), std::string::npos) << licence;
+        else
+            EXPECT_FALSE(fs::exists(licence)) << licence;
+    }
 }
 
 TEST_F(Installed, IconsHaveTheirSizesAndTheWindowIconIsTheSixtyFourPixelOne) {
