@@ -93,18 +93,19 @@ public:
     bool wait_all_gone(double seconds = 20);
 
     // The viewable window of the child, or of the instance `pid`, waiting up to `seconds`;
-    // 0 when none showed, at once when that process ended.
-    unsigned long wait_window(double seconds = 20);
-    unsigned long wait_window_of(pid_t pid, double seconds = 20);
+    // 0 when none showed, at once when that process ended. The limits are generous: a game on a
+    // machine busy with other tests can take many seconds to show its window.
+    unsigned long wait_window(double seconds = 60);
+    unsigned long wait_window_of(pid_t pid, double seconds = 60);
     // Waits until the window shows frames: the black frame of the loading time has gone from
     // its top right corner, pixel (600, 20) (keys pressed while loading are never seen held).
     // False when the game ended, the window is narrower than 601 pixels or nothing showed in
     // time. Looks every `interval` seconds.
-    bool wait_frames(unsigned long window, double seconds = 20, double interval = 0.1);
+    bool wait_frames(unsigned long window, double seconds = 60, double interval = 0.1);
     // Starts the folder's program with the arguments and waits for its window and its first
     // frames, up to `seconds` for each: the window's id, or 0 when the game did not start,
     // ended or showed nothing in time.
-    unsigned long start_playing(const std::vector<std::string>& args = {}, double seconds = 20);
+    unsigned long start_playing(const std::vector<std::string>& args = {}, double seconds = 60);
     // Captures the window until one frame satisfies `done`, every `interval` seconds; returns
     // the last capture (check it with `done` again). Stops at once when the game has ended.
     template <class Done>
