@@ -193,7 +193,7 @@ TEST(GameBinary, AResizedWindowShowsThePictureScaledToFit) {
     });
     harness::expect_bars(scaled, 960);
     ASSERT_TRUE(server.desktop().press(window, "Escape", PRESS_SECONDS));
-    EXPECT_EQ(game.wait_exit(), 0);
+    EXPECT_EQ(game.wait_exit(), 0) << game.error_output();
 }
 
 TEST(GameBinary, WithoutADisplayTheWindowFailsAndTheGameEnds) {
