@@ -1,9 +1,13 @@
 // The real game at the steady pace on a private Xvfb, played twice from outside: once on the
 // machine as it is and once slowed down, pinned to one core that a busy competitor shares.
-// Right and Up are held for the same wall time in both runs (the balloon flies along the top,
-// where nothing is in its way for the first twenty seconds, so every step counts), and the
-// distance the game stored as its record is the same within 3 %, and what the game's own steps
-// give for that time at 75 steps a second: the pace follows neither the machine nor its load.
+// Right and Up are held in both runs from the first frames on (the balloon flies along the top,
+// where nothing is in its way for the first twenty seconds, so every step counts). How long they
+// were held is what the game itself saw: the clock readings of the first and the last step its
+// recording of the run shows them steering (the intro over), a clock that follows the real one
+// also where time is dropped. The distance
+// the game stored as its record is, in both runs, within 3 % of what 75 steps a second give for
+// that time: the pace follows neither the machine nor its load. Taking the time from the game
+// keeps out how late the keys reach it through the X server when the machine is busy.
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +20,7 @@
 #include "shell/game_loop.h"
 #include "shell/level.h"
 #include "shell/messages.h"
+#include "shell/replay_file.h"
 #include "shell/steady_pace.h"
 #include "shell/world_start.h"
 #include "system/random.h"
@@ -26,8 +31,8 @@ namespace {
 
 using harness::GameFixture;
 
-// How long the keys are held in each run, from the first frame on.
-constexpr double HOLD_SECONDS = 16;
+// How long the keys are held in each run, from the first frames on.
+constexpr double HOLD_SECONDS = 14;
 
 // A process that spins on one core until it is killed.
 class Competitor {
@@ -64,9 +69,9 @@ int last_allowed_core() {
     return last;
 }
 
-// The distance the game's own steps give after `seconds` at the steady pace with Right and Up
-// held and immortal, as the runs fly them.
-float steady_distance(double seconds) {
+// The distance the game's own steps give at the steady pace, immortal, after `before` steps
+// without keys, `held` steps with Right and Up held and `after` steps without keys again.
+float steady_distance(int64_t before, int64_t held, int64_t after) {
     reset_game_state();
     build_world_without_screen(std::string(SF_SOURCE_DIR) + "/game/see");
     init_messages();
@@ -76,14 +81,58 @@ float steady_distance(double seconds) {
     StepSchedule schedule;
     steps_due(schedule, 0);
     steps_due(schedule, 0);
-    const int64_t steps = int64_t(seconds * STEPS_PER_SECOND);
-    for (int64_t i = 0; i < steps; ++i) {
+    for (int64_t i = 0; i < before + held + after; ++i) {
         FrameInput input{};
-        input.steering.right = input.steering.up = balloon_is_steered();
+        input.steering.right = input.steering.up =
+            i >= before && i < before + held && balloon_is_steered();
         input.now = game.runStartTime + begin_step(schedule);
         run_world_step(input);
     }
     return game.runAbu;
+}
+
+// One run as the game saw it.
+struct Flight {
+    float distance = -1;  // the distance it stored
+    int64_t before = 0;   // steps before the first one with Right and Up held
+    int64_t held = 0;     // steps from the first to the last one with them held
+    int64_t after = 0;    // steps after that
+    int64_t heldMs = 0;   // the clock from the first of those steps to one step past the last
+};
+
+// Reads the game's recording of its last run; false when it has none or the keys were never
+// seen held.
+bool read_flight(const std::string& path, Flight* flight) {
+    ReplayFile replay;
+    std::string error;
+    if (!parse_replay(harness::read_file(path), "", &replay, &error)) {
+        ADD_FAILURE() << path << ": " << error;
+        return false;
+    }
+    ReplayStreamReader reader(replay.stream, replay.start.now);
+    ReplayRecord record;
+    int64_t step = 0, first = -1, last = -1;
+    int32_t firstNow = 0, lastNow = 0;
+    while (reader.next(&record) == 1) {
+        if (record.kind != RECORD_STEP) continue;
+        if (record.input.steering.right && record.input.steering.up) {
+            if (first < 0) {
+                first = step;
+                firstNow = record.input.now;
+            }
+            last = step;
+            lastNow = record.input.now;
+        }
+        ++step;
+    }
+    if (first < 0) return false;
+    flight->before = first;
+    flight->held = last - first + 1;
+    flight->after = step - last - 1;
+    // The clock wraps as a 32-bit millisecond count; the difference does not.
+    flight->heldMs =
+        int64_t(uint32_t(lastNow) - uint32_t(firstNow)) + int64_t(1000 / STEPS_PER_SECOND);
+    return true;
 }
 
 class SteadyPaceRuns : public GameFixture {
@@ -91,9 +140,12 @@ protected:
     SteadyPaceRuns() : GameFixture("1024x768x24") {}
 
     // One run: the game with --steady (pinned to `core` when it is not negative), Right and Up
-    // held from its first frame for HOLD_SECONDS, then Escape; the distance it stored, or -1.
-    float fly(int core) {
+    // held from its first frames for HOLD_SECONDS, then Escape; what the game saw of it.
+    Flight fly(int core) {
+        Flight flight;
         std::remove(game().settings().c_str());
+        const std::string replay = (game().folder() / "last.replay").string();
+        std::remove(replay.c_str());
         const std::vector<std::string> options = {"--steady", "-i", "-w"};
         bool started;
         if (core < 0) {
@@ -103,45 +155,58 @@ protected:
             args.insert(args.end(), options.begin(), options.end());
             started = game().start_program("taskset", args);
         }
-        if (!started) return -1;
+        if (!started) return flight;
         const unsigned long window = game().wait_window();
-        // Looking often: the first frame starts the time the keys are held.
-        if (window == 0 || !game().wait_frames(window, 20, 0.01)) return -1;
+        if (window == 0 || !game().wait_frames(window, 20, 0.01)) return flight;
         desktop().focus(window);
         desktop().key_down("Right");
         desktop().key_down("Up");
         harness::pause_for(HOLD_SECONDS);
-        desktop().press(window, "Escape");
-        const int exitCode = game().wait_exit(30);
         desktop().key_up("Up");
         desktop().key_up("Right");
-        if (exitCode != 0) return -1;
+        desktop().press(window, "Escape");
+        const int exitCode = game().wait_exit(30);
+        if (exitCode != 0) return flight;
         const std::string saved = harness::read_file(game().settings().string());
-        return saved.empty() ? -1 : std::strtof(saved.c_str(), nullptr);
+        if (saved.empty() || !read_flight(replay, &flight)) return flight;
+        flight.distance = std::strtof(saved.c_str(), nullptr);
+        return flight;
     }
 };
 
 TEST_F(SteadyPaceRuns, TheSameWallTimeFliesTheSameDistanceOnASlowedMachine) {
-    const float plain = fly(-1);
-    ASSERT_GT(plain, 0) << "the plain run stored no distance";
-    float slowed;
+    const Flight plain = fly(-1);
+    ASSERT_GT(plain.distance, 0) << "the plain run stored no distance";
+    Flight slowed;
     {
         const int core = last_allowed_core();
         const Competitor busy(core);
         ASSERT_TRUE(busy.running());
         slowed = fly(core);
     }
-    ASSERT_GT(slowed, 0) << "the slowed run stored no distance";
-    EXPECT_NEAR(slowed, plain, plain * 0.03);
-    // The game's first frame comes a moment before the test sees it, and Escape a moment after
-    // the keys were held their time: the runs flew a little longer than they were held.
-    const float held = steady_distance(HOLD_SECONDS);
-    const float longer = steady_distance(HOLD_SECONDS + 1);
-    ASSERT_GT(longer, held + 2) << "the distance grows all the time";
-    for (float flown : {plain, slowed}) {
-        EXPECT_GE(flown, held * 0.97f) << "as it is " << plain << ", slowed " << slowed;
-        EXPECT_LE(flown, longer * 1.03f) << "as it is " << plain << ", slowed " << slowed;
+    ASSERT_GT(slowed.distance, 0) << "the slowed run stored no distance";
+    // What 75 steps a second fly in the time each run held the keys, with the steps before and
+    // after the hold as the run had them.
+    double share[2];
+    int run = 0;
+    for (const Flight& flown : {plain, slowed}) {
+        const char* name = run == 0 ? "as it is" : "slowed";
+        ASSERT_GT(flown.heldMs, HOLD_SECONDS * 1000 / 2) << name;
+        const int64_t due = (flown.heldMs * STEPS_PER_SECOND + 500) / 1000;
+        const float expected = steady_distance(flown.before, due, flown.after);
+        // A tenth fewer steps would fly noticeably less than the tolerance allows.
+        const float shorter = steady_distance(flown.before, due * 9 / 10, flown.after);
+        ASSERT_LT(shorter, expected * 0.97f) << "the distance grows all the time";
+        EXPECT_NEAR(flown.distance, expected, expected * 0.03)
+            << name << ": " << flown.held << " steps held in " << flown.heldMs << " ms";
+        share[run++] = flown.distance / expected;
+        if (std::getenv("SF_PACE_DIAG"))
+            fprintf(stderr, "DIAG %s before %lld held %lld after %lld heldMs %lld due %lld flown %.2f expected %.2f\n", name, (long long)flown.before, (long long)flown.held, (long long)flown.after, (long long)flown.heldMs, (long long)due, flown.distance, expected);
     }
+    // The same time held flies the same distance on either machine.
+    EXPECT_NEAR(share[1], share[0], 0.03)
+        << "as it is " << plain.distance << " in " << plain.heldMs << " ms, slowed "
+        << slowed.distance << " in " << slowed.heldMs << " ms";
 }
 
 }  // namespace
