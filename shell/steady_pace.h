@@ -20,8 +20,9 @@
 
 // The world's steps per second.
 inline constexpr int STEPS_PER_SECOND = 75;
-// The most steps one frame runs to catch up; beyond that, time is dropped.
-inline constexpr int MAX_CATCH_UP_STEPS = 8;
+// The most steps one frame runs to catch up, a quarter of a second: a process the scheduler
+// kept waiting that long on a busy machine loses no time. Beyond that, time is dropped.
+inline constexpr int MAX_CATCH_UP_STEPS = 19;
 // A frame within 1 / STEP_TOLERANCE_PARTS of a step of a step's time counts as in step with it.
 inline constexpr int STEP_TOLERANCE_PARTS = 256;
 

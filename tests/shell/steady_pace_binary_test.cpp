@@ -69,9 +69,10 @@ int last_allowed_core() {
     return last;
 }
 
-// The distance the game's own steps give at the steady pace, immortal, after `before` steps
-// without keys, `held` steps with Right and Up held and `after` steps without keys again.
-float steady_distance(int64_t before, int64_t held, int64_t after) {
+// The distance the game's own steps give at the steady pace, immortal, with Right and Up held
+// from the start for `held` steps that steer the balloon (the intro's steps do not) and then
+// `after` steps without keys.
+float steady_distance(int64_t held, int64_t after) {
     reset_game_state();
     build_world_without_screen(std::string(SF_SOURCE_DIR) + "/game/see");
     init_messages();
@@ -81,10 +82,12 @@ float steady_distance(int64_t before, int64_t held, int64_t after) {
     StepSchedule schedule;
     steps_due(schedule, 0);
     steps_due(schedule, 0);
-    for (int64_t i = 0; i < before + held + after; ++i) {
+    for (int64_t steered = 0; steered < held || after-- > 0;) {
         FrameInput input{};
-        input.steering.right = input.steering.up =
-            i >= before && i < before + held && balloon_is_steered();
+        if (steered < held && balloon_is_steered()) {
+            input.steering.right = input.steering.up = true;
+            ++steered;
+        }
         input.now = game.runStartTime + begin_step(schedule);
         run_world_step(input);
     }
@@ -94,7 +97,6 @@ float steady_distance(int64_t before, int64_t held, int64_t after) {
 // One run as the game saw it.
 struct Flight {
     float distance = -1;  // the distance it stored
-    int64_t before = 0;   // steps before the first one with Right and Up held
     int64_t held = 0;     // steps from the first to the last one with them held
     int64_t after = 0;    // steps after that
     int64_t heldMs = 0;   // the clock from the first of those steps to one step past the last
@@ -126,7 +128,6 @@ bool read_flight(const std::string& path, Flight* flight) {
         ++step;
     }
     if (first < 0) return false;
-    flight->before = first;
     flight->held = last - first + 1;
     flight->after = step - last - 1;
     // The clock wraps as a 32-bit millisecond count; the difference does not.
@@ -185,23 +186,21 @@ TEST_F(SteadyPaceRuns, TheSameWallTimeFliesTheSameDistanceOnASlowedMachine) {
         slowed = fly(core);
     }
     ASSERT_GT(slowed.distance, 0) << "the slowed run stored no distance";
-    // What 75 steps a second fly in the time each run held the keys, with the steps before and
-    // after the hold as the run had them.
+    // What 75 steps a second fly in the time each run's keys steered the balloon, with the
+    // steps after the hold as the run had them.
     double share[2];
     int run = 0;
     for (const Flight& flown : {plain, slowed}) {
         const char* name = run == 0 ? "as it is" : "slowed";
         ASSERT_GT(flown.heldMs, HOLD_SECONDS * 1000 / 2) << name;
         const int64_t due = (flown.heldMs * STEPS_PER_SECOND + 500) / 1000;
-        const float expected = steady_distance(flown.before, due, flown.after);
+        const float expected = steady_distance(due, flown.after);
         // A tenth fewer steps would fly noticeably less than the tolerance allows.
-        const float shorter = steady_distance(flown.before, due * 9 / 10, flown.after);
+        const float shorter = steady_distance(due * 9 / 10, flown.after);
         ASSERT_LT(shorter, expected * 0.97f) << "the distance grows all the time";
         EXPECT_NEAR(flown.distance, expected, expected * 0.03)
             << name << ": " << flown.held << " steps held in " << flown.heldMs << " ms";
         share[run++] = flown.distance / expected;
-        if (std::getenv("SF_PACE_DIAG"))
-            fprintf(stderr, "DIAG %s before %lld held %lld after %lld heldMs %lld due %lld flown %.2f expected %.2f\n", name, (long long)flown.before, (long long)flown.held, (long long)flown.after, (long long)flown.heldMs, (long long)due, flown.distance, expected);
     }
     // The same time held flies the same distance on either machine.
     EXPECT_NEAR(share[1], share[0], 0.03)

@@ -134,7 +134,7 @@ TEST_F(SteadyPace, AWorldSlowerThanItsStepsNeverSpirals) {
     host.rate = 0;
     host.stepUs = 30000;
     StepSchedule schedule;
-    play(schedule, 20);
+    play(schedule, 40);
     ASSERT_GT(host.steps.size(), 50u);
     EXPECT_LE(*std::max_element(host.steps.begin(), host.steps.end()), MAX_CATCH_UP_STEPS);
     for (size_t i = 10; i < host.steps.size(); ++i) ASSERT_EQ(host.steps[i], MAX_CATCH_UP_STEPS);
