@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 inline int32_t colour_red(int32_t c) {
     return (c >> 16) & 255;
@@ -35,15 +34,12 @@ float degrees_to_radians(float degrees);
 double natural_log(double d);
 double log_base10(double d);
 
-// The float whose IEEE-754 bits are `bits`, and back: a copy of the bytes (std::bit_cast's
-// effect, for the standard libraries that do not have it yet).
-inline float float_from_bits(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+// The float whose IEEE-754 bits are `bits`, and back, usable in constant expressions: what
+// std::bit_cast does, through the builtin that GCC and clang give it with, for the standard
+// libraries that do not have std::bit_cast yet.
+constexpr float float_from_bits(uint32_t bits) {
+    return __builtin_bit_cast(float, bits);
 }
-inline uint32_t bits_of_float(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
+constexpr uint32_t bits_of_float(float value) {
+    return __builtin_bit_cast(uint32_t, value);
 }
