@@ -1,6 +1,9 @@
 # The browser game: emscripten's own stand-ins for what the desktop build finds on the system,
 # and the page (build-web/index.html beside skyfloater.js, .wasm and .data).
 
+# libpng's own zlib: a static link names it itself.
+pkg_check_modules(WEB_ZLIB REQUIRED IMPORTED_TARGET zlib)
+
 # WebGL 2 only: the screen draws on the OpenGL ES 3.0 subset, which WebGL 1 lacks.
 add_library(sf_web_gl INTERFACE)
 target_link_options(sf_web_gl INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
@@ -25,17 +28,17 @@ function(sf_web_page target)
         -sENVIRONMENT=web
         -sALLOW_MEMORY_GROWTH=1
         -sINITIAL_MEMORY=67108864
-        # SDL's audio reaches these through emscripten's library by name.
-        "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
-        "-sEXPORTED_RUNTIME_METHODS=['callMain']"
+        # SDL's audio reaches two of emscripten's library functions by name, and the page's
+        # script the environment and the storage (a file, as the names begin with $).
+        -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_functions.json
         -lidbfs.js
-        --pre-js ${web}/game_module.js
-        --js-library ${web}/page_library.js
+        "-sEXPORTED_FUNCTIONS=['_main','_sf_host_pass_now']"
+        "SHELL:--pre-js ${web}/game_module.js"
+        "SHELL:--js-library ${web}/page_library.js"
         # The game folder as the desktop lays it out, and the font.
-        --preload-file ${PROJECT_SOURCE_DIR}/game/see@/game/see
-        --preload-file ${PROJECT_SOURCE_DIR}/game/hearm@/game/hearm
-        --preload-file ${SKYFLOATER_WEB_FONT}@/fonts/LiberationSans-Regular.ttf
-        --exclude-file "*.xcf")
+        "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/game/see@/game/see"
+        "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/game/hearm@/game/hearm"
+        "SHELL:--preload-file ${SKYFLOATER_WEB_FONT}@/fonts/LiberationSans-Regular.ttf")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
         ${web}/game_module.js ${web}/page_library.js)
     add_custom_command(TARGET ${target} POST_BUILD

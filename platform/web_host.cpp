@@ -9,6 +9,7 @@ extern "C" {
 int sf_page_toggle_full_screen();
 void sf_page_keep_files();
 void sf_page_frame_shown();
+void sf_page_run_ending();
 }
 
 namespace {
@@ -17,15 +18,25 @@ HostLoopPass loopPass = nullptr;
 HostLoopEnd loopEnd = nullptr;
 
 void run_one_pass() {
+    if (!loopPass) return;
     if (loopPass()) {
         sf_page_frame_shown();
         return;
     }
+    loopPass = nullptr;
     emscripten_cancel_main_loop();
+    // The page shows its still screen once the end (which saves, then leaves) is over.
+    sf_page_run_ending();
     loopEnd();
 }
 
 }  // namespace
+
+// The page calls this when the tab is hidden, since a hidden tab gets no frames: one pass
+// lets the game see it and hold the run.
+extern "C" EMSCRIPTEN_KEEPALIVE void sf_host_pass_now() {
+    run_one_pass();
+}
 
 void host_run_loop(HostLoopPass pass, HostLoopEnd end) {
     loopPass = pass;
