@@ -1,8 +1,9 @@
 # The browser game: emscripten's own stand-ins for what the desktop build finds on the system,
 # and the page (build-web/index.html beside skyfloater.js, .wasm and .data).
 
-# libpng's own zlib: a static link names it itself.
-pkg_check_modules(WEB_ZLIB REQUIRED IMPORTED_TARGET zlib)
+# What the static libraries use themselves and a static link must name: libpng's zlib and
+# vorbisfile's vorbis.
+pkg_check_modules(WEB_PRIVATE REQUIRED IMPORTED_TARGET zlib vorbis)
 
 # WebGL 2 only: the screen draws on the OpenGL ES 3.0 subset, which WebGL 1 lacks.
 add_library(sf_web_gl INTERFACE)
@@ -44,5 +45,7 @@ function(sf_web_page target)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${web}/page.css
                 ${web}/page.js ${SKYFLOATER_WEB_DIR}/
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/game/see/skyfloater.png
+                ${SKYFLOATER_WEB_DIR}/icon.png
         COMMENT "Laying out the browser game's page")
 endfunction()

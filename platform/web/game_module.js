@@ -61,7 +61,14 @@ var skyfloaterPage = (function () {
     frameShown: function () {
       framesShown += 1;
       Module['framesShown'] = framesShown;
-      if (framesShown === 1) call('firstFrame', []);
+      // For the benchmark: the first frame's time from the start of navigation, and the time
+      // of every frame while Module.frameTimes is a list.
+      var now = performance.now();
+      if (Module['frameTimes']) Module['frameTimes'].push(now);
+      if (framesShown === 1) {
+        Module['firstFrameAt'] = now;
+        call('firstFrame', []);
+      }
     },
     runEnding: function () { call('ending', []); },
     toggleFullScreen: function () { call('toggleFullScreen', []); },

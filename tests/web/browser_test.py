@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The browser game in a real headless Chromium, driven over the DevTools protocol.
 
     tests/web/browser_test.py PAGE_FOLDER [CHECK...]
