@@ -14,13 +14,23 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import pictures  # noqa: E402
 
 PAGE = None
+# The desktop build's intro frame, as the frame-picture tests keep it.
+DESKTOP_INTRO = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                             "shell", "fixtures", "intro.png")
 
 ARROW_RIGHT = ("ArrowRight", 39)
-CONTROL = ("ControlLeft", 17)
+ARROW_LEFT = ("ArrowLeft", 37)
+ARROW_DOWN = ("ArrowDown", 40)
 ESCAPE = ("Escape", 27)
 KEY_R = ("KeyR", 82)
+# The canvas, which the page shows at exactly 640 x 480 in the browser's 640 x 480 view.
+CANVAS = {"x": 0, "y": 0, "width": 640, "height": 480}
+# Where the balloon floats in the intro: its colour is chosen at random at every start.
+INTRO_BALLOON = (500, 220, 565, 292)
+SAVE_FILE = "/persist/skyfloater/balloon.sav"
 
 
 class PageTest(unittest.TestCase):
@@ -38,11 +48,46 @@ class PageTest(unittest.TestCase):
         self.browser.wait_for("typeof Module === 'object' && (Module.framesShown || 0) >= 3",
                               timeout=120, what="the game's first frames")
 
-    def test_intro_and_sound_line_then_audio_runs_after_a_key(self):
+    def start_play(self):
+        """Leaves the intro with a tap of Down and waits until the balloon has floated to its
+        place in play, left of where it stood in the intro. Returns the balloon's colour."""
+        balloon = pictures.colour_at_most(self.picture(), INTRO_BALLOON)
+        self.browser.tap(*ARROW_DOWN, frames=10)
+        for _ in range(100):
+            centre = pictures.centre_of_colour(self.picture(), balloon)
+            if centre and centre[0] < INTRO_BALLOON[0] - 100:
+                self.browser.wait_frames(10)
+                return balloon
+            self.browser.wait_frames(5)
+        self.fail("the balloon never left the intro")
+
+    def picture(self):
+        """The game's picture as it is shown, without the page's line about sound over it."""
+        b = self.browser
+        b.evaluate("document.getElementById('sound').style.visibility = 'hidden'")
+        shot = pictures.decode_png(b.screenshot_png(CANVAS))
+        b.evaluate("document.getElementById('sound').style.visibility = ''")
+        return shot
+
+    def test_intro_is_the_desktop_frame_and_sound_starts_with_a_key(self):
         self.open_game()
         b = self.browser
+        # Everything of the intro that is not chosen at random at each start (the balloon's
+        # colour, the backdrop blocks) is the desktop's picture, pixel for pixel.
+        with open(DESKTOP_INTRO, "rb") as f:
+            desktop = pictures.decode_png(f.read())
+        shown = self.picture()
+        largest, differing, compared = pictures.compare_fixed_parts(shown, desktop,
+                                                                    [INTRO_BALLOON])
+        if largest > 1:
+            kept = os.path.join(tempfile.gettempdir(), "skyfloater-web-intro.png")
+            with open(kept, "wb") as f:
+                f.write(self.browser.screenshot_png(CANVAS))
+            print("the browser's intro is kept in", kept)
+        self.assertGreater(compared, 200000, "too little of the picture left to compare")
+        self.assertLessEqual(largest, 1, "%d pixels differ, by up to %d" % (differing, largest))
         # Without a gesture the browser keeps the sound off, and the page says how to start it.
-        self.assertTrue(b.evaluate("!document.getElementById('sound').hidden"))
+        self.assertFalse(b.evaluate("document.getElementById('sound').hidden"))
         self.assertEqual(b.evaluate("document.getElementById('sound').textContent"),
                          "Press a key or click for sound")
         self.assertTrue(b.evaluate("document.getElementById('loading').hidden"))
@@ -52,44 +97,68 @@ class PageTest(unittest.TestCase):
         b.wait_for("document.getElementById('sound').hidden", what="the sound line gone")
         self.assertEqual(b.console_errors(), [])
 
-    def test_escape_ends_the_run_and_a_key_starts_again(self):
+    def test_arrow_keys_steer_the_balloon(self):
         self.open_game()
         b = self.browser
-        b.tap(*ESCAPE)
-        b.wait_for("!document.getElementById('notice').hidden", what="the still screen")
-        frames = b.frames()
-        b.wait_for("true")
-        self.assertEqual(b.frames(), frames, "the ended game draws no more")
-        b.key(*KEY_R)
-        b.wait_for("(Module.framesShown || 0) >= 3 && document.getElementById('notice').hidden",
-                   timeout=120, what="the game started again")
+        balloon = self.start_play()
+        start = pictures.centre_of_colour(self.picture(), balloon)
+        self.assertIsNotNone(start, "no balloon in the picture")
+        b.key(*ARROW_RIGHT)
+        b.wait_frames(25)
+        b.key(*ARROW_RIGHT, down=False)
+        right = pictures.centre_of_colour(self.picture(), balloon)
+        self.assertGreater(right[0], start[0] + 20, "Right did not move the balloon right")
+        # The balloon drifts on for a while: Left must first stop it.
+        b.key(*ARROW_LEFT)
+        b.wait_frames(60)
+        b.key(*ARROW_LEFT, down=False)
+        left = pictures.centre_of_colour(self.picture(), balloon)
+        self.assertLess(left[0], right[0] - 20, "Left did not move the balloon left")
         self.assertEqual(b.console_errors(), [])
 
-    def test_record_survives_a_reload(self):
+    def test_escape_ends_the_run_then_a_key_starts_again_and_the_record_stays(self):
         self.open_game()
         b = self.browser
-        # The settings the quit path writes are in the browser's storage at the next visit.
-        b.tap(*ESCAPE)
+        self.start_play()
+        b.key(*ESCAPE)
         b.wait_for("!document.getElementById('notice').hidden", what="the still screen")
-        b.wait_for("FS.analyzePath('/persist/skyfloater/balloon.sav').exists",
-                   what="balloon.sav written")
-        saved = b.evaluate("FS.readFile('/persist/skyfloater/balloon.sav', {encoding: 'utf8'})")
-        b.navigate(self.url + "index.html")
-        b.wait_for("typeof FS === 'object' && (Module.framesShown || 0) >= 1", timeout=120,
-                   what="the game after the reload")
-        self.assertEqual(
-            b.evaluate("FS.readFile('/persist/skyfloater/balloon.sav', {encoding: 'utf8'})"),
-            saved)
+        b.key(*ESCAPE, down=False)
+        # The quit path saved the settings, and the browser keeps them.
+        b.wait_for("FS.analyzePath('%s').exists" % SAVE_FILE, what="balloon.sav written")
+        saved = b.evaluate("FS.readFile('%s', {encoding: 'utf8'})" % SAVE_FILE)
+        self.assertRegex(saved, r"^\d")
+        frames = b.frames()
+        self.assertEqual(b.evaluate("new Promise(r => setTimeout(() => r(Module.framesShown), 500))"),
+                         frames, "the ended game still draws")
+        # A key on the still page starts the game again, which reads what was kept.
+        b.key(*KEY_R)
+        b.wait_for("typeof FS === 'object' && (Module.framesShown || 0) >= 3 && "
+                   "document.getElementById('notice').hidden", timeout=120,
+                   what="the game started again")
+        self.assertEqual(b.evaluate("FS.readFile('%s', {encoding: 'utf8'})" % SAVE_FILE), saved)
+        self.assertEqual(b.console_errors(), [])
 
-    def test_hidden_page_holds_the_run(self):
+    def test_a_hidden_page_holds_the_run(self):
         self.open_game()
         b = self.browser
+        self.start_play()
         b.evaluate("""
-            Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
-            Object.defineProperty(document, 'visibilityState', {configurable: true,
-                                                                get: () => 'hidden'});
-            document.dispatchEvent(new Event('visibilitychange'));""")
-        b.wait_for("true")
+            window.setHidden = hidden => {
+                Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+                Object.defineProperty(document, 'visibilityState', {
+                    configurable: true, get: () => hidden ? 'hidden' : 'visible'});
+                document.dispatchEvent(new Event('visibilitychange'));
+            };
+            setHidden(true);""")
+        b.wait_frames(5)
+        held = self.picture()
+        b.wait_frames(40)
+        self.assertEqual(pictures.largest_difference(held, self.picture())[1], 0,
+                         "the hidden game's picture moved on")
+        b.evaluate("setHidden(false)")
+        b.wait_frames(40)
+        self.assertGreater(pictures.largest_difference(held, self.picture())[1], 0,
+                           "the game did not go on when shown again")
         self.assertEqual(b.console_errors(), [])
 
 

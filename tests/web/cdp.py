@@ -80,6 +80,9 @@ class Browser:
         self.events = []
         for domain in ("Page", "Runtime", "Log"):
             self.send(domain + ".enable")
+        # A 640 x 480 view: the page scales the game's 640 x 480 picture by exactly 1.
+        self.send("Emulation.setDeviceMetricsOverride", width=640, height=480,
+                  deviceScaleFactor=1, mobile=False)
 
     def send(self, method, **params):
         self.next_id += 1
@@ -113,8 +116,11 @@ class Browser:
     def navigate(self, url):
         self.send("Page.navigate", url=url)
 
-    def screenshot_png(self):
-        data = self.send("Page.captureScreenshot", format="png")["data"]
+    def screenshot_png(self, clip=None):
+        params = {"format": "png"}
+        if clip:
+            params["clip"] = dict(clip, scale=1)
+        data = self.send("Page.captureScreenshot", **params)["data"]
         return base64.b64decode(data)
 
     def key(self, code, key_code, down=True):
@@ -123,6 +129,7 @@ class Browser:
                   windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
 
     def tap(self, code, key_code, frames=3):
+        """Presses the key for the given frames, then lets it go for as many."""
         self.key(code, key_code, True)
         self.wait_frames(frames)
         self.key(code, key_code, False)
