@@ -26,6 +26,7 @@ ARROW_LEFT = ("ArrowLeft", 37)
 ARROW_DOWN = ("ArrowDown", 40)
 ESCAPE = ("Escape", 27)
 KEY_R = ("KeyR", 82)
+KEY_C = ("KeyC", 67)
 # The canvas, which the page shows at exactly 640 x 480 in the browser's 640 x 480 view.
 CANVAS = {"x": 0, "y": 0, "width": 640, "height": 480}
 # Where the balloon floats in the intro: its colour is chosen at random at every start.
@@ -114,6 +115,26 @@ class PageTest(unittest.TestCase):
         b.key(*ARROW_LEFT, down=False)
         left = pictures.centre_of_colour(self.picture(), balloon)
         self.assertLess(left[0], right[0] - 20, "Left did not move the balloon left")
+        self.assertEqual(b.console_errors(), [])
+
+    def test_c_picks_the_balloon_colour_in_the_pages_colour_input(self):
+        self.open_game()
+        b = self.browser
+        b.evaluate("window.colourOpened = 0; document.getElementById('colour')"
+                   ".addEventListener('click', () => { window.colourOpened += 1; })")
+        b.tap(*KEY_C)
+        b.wait_for("window.colourOpened === 1", what="the page's colour input opened")
+        # The player's choice in the input: the page hands it to the game.
+        b.evaluate("""(() => {
+            const input = document.getElementById('colour');
+            input.value = '#00c0ff';
+            input.dispatchEvent(new Event('change'));
+        })()""")
+        b.wait_for("true")
+        b.wait_frames(10)
+        self.assertIsNotNone(pictures.centre_of_colour(self.picture(), (0, 0xC0, 0xFF)),
+                             "the balloon did not take the chosen colour")
+        self.assertEqual(b.evaluate("window.colourOpened"), 1, "the input opened again")
         self.assertEqual(b.console_errors(), [])
 
     def test_escape_ends_the_run_then_a_key_starts_again_and_the_record_stays(self):
