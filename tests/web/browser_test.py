@@ -74,19 +74,27 @@ class PageTest(unittest.TestCase):
         self.open_game()
         b = self.browser
         # Everything of the intro that is not chosen at random at each start (the balloon's
-        # colour, the backdrop blocks) is the desktop's picture, pixel for pixel.
+        # colour, the backdrop blocks) is the desktop's picture, pixel for pixel. The thrower
+        # waves: one of the frames shows him as the desktop's frame does.
         with open(DESKTOP_INTRO, "rb") as f:
             desktop = pictures.decode_png(f.read())
-        shown = self.picture()
-        largest, differing, compared = pictures.compare_fixed_parts(shown, desktop,
-                                                                    [INTRO_BALLOON])
-        if largest > 1:
+        best = None
+        for _ in range(40):
+            shown = self.picture()
+            largest, differing, compared = pictures.compare_fixed_parts(shown, desktop,
+                                                                        [INTRO_BALLOON])
+            self.assertGreater(compared, 200000, "too little of the picture left to compare")
+            if best is None or differing < best[1]:
+                best = (largest, differing)
+            if largest <= 1:
+                break
+            b.wait_frames(2)
+        if best[0] > 1:
             kept = os.path.join(tempfile.gettempdir(), "skyfloater-web-intro.png")
             with open(kept, "wb") as f:
                 f.write(self.browser.screenshot_png(CANVAS))
-            print("the browser's intro is kept in", kept)
-        self.assertGreater(compared, 200000, "too little of the picture left to compare")
-        self.assertLessEqual(largest, 1, "%d pixels differ, by up to %d" % (differing, largest))
+            self.fail("no intro frame is the desktop's: at best %d pixels differ, by up to %d "
+                      "(the last one is in %s)" % (best[1], best[0], kept))
         # Without a gesture the browser keeps the sound off, and the page says how to start it.
         self.assertFalse(b.evaluate("document.getElementById('sound').hidden"))
         self.assertEqual(b.evaluate("document.getElementById('sound').textContent"),
