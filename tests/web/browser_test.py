@@ -51,16 +51,19 @@ class PageTest(unittest.TestCase):
 
     def start_play(self):
         """Leaves the intro with a tap of Down and waits until the balloon has floated to its
-        place in play, left of where it stood in the intro. Returns the balloon's colour."""
+        place in play, left of where it stood in the intro, and rests there. Returns the
+        balloon's colour."""
         balloon = pictures.colour_at_most(self.picture(), INTRO_BALLOON)
         self.browser.tap(*ARROW_DOWN, frames=10)
+        last = None
         for _ in range(100):
             centre = pictures.centre_of_colour(self.picture(), balloon)
-            if centre and centre[0] < INTRO_BALLOON[0] - 100:
-                self.browser.wait_frames(10)
+            if centre and last and centre[0] < INTRO_BALLOON[0] - 100 and \
+                    abs(centre[0] - last[0]) < 2:
                 return balloon
+            last = centre
             self.browser.wait_frames(5)
-        self.fail("the balloon never left the intro")
+        self.fail("the balloon never came to rest in play")
 
     def picture(self):
         """The game's picture as it is shown, without the page's line about sound over it."""
@@ -113,7 +116,7 @@ class PageTest(unittest.TestCase):
         start = pictures.centre_of_colour(self.picture(), balloon)
         self.assertIsNotNone(start, "no balloon in the picture")
         b.key(*ARROW_RIGHT)
-        b.wait_frames(25)
+        b.wait_frames(40)
         b.key(*ARROW_RIGHT, down=False)
         right = pictures.centre_of_colour(self.picture(), balloon)
         self.assertGreater(right[0], start[0] + 20, "Right did not move the balloon right")
