@@ -128,6 +128,31 @@ class PageTest(unittest.TestCase):
         self.assertLess(left[0], right[0] - 20, "Left did not move the balloon left")
         self.assertEqual(b.console_errors(), [])
 
+    def test_a_run_ends_in_game_over_and_r_starts_another(self):
+        self.open_game()
+        b = self.browser
+        balloon = self.start_play()
+        # Left alone the balloon is hit until its health runs out (some 40 s); in the game-over
+        # state it drifts on undrawn.
+        gone = 0
+        for _ in range(400):
+            if pictures.centre_of_colour(self.picture(), balloon, least=50) is None:
+                gone += 1
+                if gone == 8:
+                    break
+            else:
+                gone = 0
+            b.wait_frames(15)
+        self.assertEqual(gone, 8, "the run never ended")
+        b.tap(*KEY_R, frames=10)
+        for _ in range(40):
+            again = pictures.centre_of_colour(self.picture(), balloon)
+            if again:
+                break
+            b.wait_frames(5)
+        self.assertIsNotNone(again, "R started no new run")
+        self.assertEqual(b.console_errors(), [])
+
     def test_c_picks_the_balloon_colour_in_the_pages_colour_input(self):
         self.open_game()
         b = self.browser
