@@ -53,7 +53,10 @@ class PageTest(unittest.TestCase):
         """Leaves the intro with a tap of Down and waits until the balloon has floated to its
         place in play, left of where it stood in the intro, and rests there. Returns the
         balloon's colour."""
-        balloon = pictures.colour_at_most(self.picture(), INTRO_BALLOON)
+        intro = self.picture()
+        # A backdrop block may stand behind the balloon.
+        balloon = pictures.colour_at_most(
+            intro, INTRO_BALLOON, skip={(255, 255, 255)} | pictures.flat_colours(intro))
         self.browser.tap(*ARROW_DOWN, frames=10)
         last = None
         for _ in range(100):
