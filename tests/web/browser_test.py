@@ -27,6 +27,8 @@ ARROW_DOWN = ("ArrowDown", 40)
 ESCAPE = ("Escape", 27)
 KEY_R = ("KeyR", 82)
 KEY_C = ("KeyC", 67)
+KEY_F = ("KeyF", 70)
+SHIFT = ("ShiftLeft", 16)
 # The canvas, which the page shows at exactly 640 x 480 in the browser's 640 x 480 view.
 CANVAS = {"x": 0, "y": 0, "width": 640, "height": 480}
 # Where the balloon floats in the intro: its colour is chosen at random at every start.
@@ -154,6 +156,21 @@ class PageTest(unittest.TestCase):
                 break
             b.wait_frames(5)
         self.assertIsNotNone(again, "R started no new run")
+        self.assertEqual(b.console_errors(), [])
+
+    def test_shift_f_switches_the_page_to_full_screen_and_back_while_the_run_goes_on(self):
+        self.open_game()
+        b = self.browser
+        start = b.frames()
+        for full in (True, False):
+            b.key(*SHIFT)
+            b.tap(*KEY_F)
+            b.key(*SHIFT, down=False)
+            b.wait_for("!!document.fullscreenElement === %s" % ("true" if full else "false"),
+                       what="full screen" if full else "the page back from full screen")
+            b.wait_frames(10)  # the game goes on: no new start, no end
+            self.assertTrue(b.evaluate("document.getElementById('notice').hidden"))
+        self.assertGreater(b.frames(), start + 20, "the game started again")
         self.assertEqual(b.console_errors(), [])
 
     def test_c_picks_the_balloon_colour_in_the_pages_colour_input(self):
