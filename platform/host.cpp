@@ -7,6 +7,10 @@ void host_run_loop(HostLoopPass pass, HostLoopEnd end) {
     end();
 }
 
+bool host_paces_frames() {
+    return false;
+}
+
 bool host_has_threads() {
     return true;
 }

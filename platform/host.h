@@ -12,6 +12,10 @@ using HostLoopEnd = void (*)();
 // without coming back to the caller (emscripten unwinds it).
 void host_run_loop(HostLoopPass pass, HostLoopEnd end);
 
+// True where the host calls the loop's pass once per display frame (the browser's animation
+// frames), so the loop neither sleeps nor decides its own rate.
+bool host_paces_frames();
+
 // False where the host cannot start threads (the browser without shared memory): work that
 // would run on a thread of its own must be done on the main thread instead.
 bool host_has_threads();

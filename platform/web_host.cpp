@@ -45,6 +45,10 @@ void host_run_loop(HostLoopPass pass, HostLoopEnd end) {
     emscripten_set_main_loop(run_one_pass, 0, 1);
 }
 
+bool host_paces_frames() {
+    return true;
+}
+
 bool host_has_threads() {
     return false;
 }

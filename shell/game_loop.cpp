@@ -15,6 +15,7 @@
 #include "shell/replay_player.h"
 #include "shell/replay_recorder.h"
 #include "system/clock.h"
+#include "system/program.h"
 #include "system/quit_signals.h"
 #include "windows/windows.h"
 #include "world/collisions.h"
@@ -153,15 +154,15 @@ void present_frame() {
 StepSchedule steadySchedule;
 
 // Frames at the display's rate where presenting waits for it, as the browser's frames always
-// come; otherwise a frame when the next step is due, sleeping in between. Made on the first
-// steady pass.
+// come (it calls each pass from its animation frames); otherwise a frame when the next step is due,
+// sleeping in between. Made on the first steady pass.
 const SteadyDriver& steady_driver() {
     static const SteadyDriver driver{
         .clock_us = elapsed_us,
         .run_frame = run_steady_frame,
         .present = present_frame,
         .sleep_us = delay_us,
-        .presentWaits = set_screen_sync(true)};
+        .presentWaits = set_screen_sync(true) || frames_paced_by_host()};
     return driver;
 }
 

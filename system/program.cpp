@@ -62,6 +62,10 @@ std::string program_parameter(int index) {
     return arguments[size_t(position)];
 }
 
+bool frames_paced_by_host() {
+    return host_paces_frames();
+}
+
 bool threads_available() {
     return host_has_threads();
 }

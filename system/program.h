@@ -16,6 +16,10 @@ std::string program_filename();
 
 int count_program_parameters();
 
+// True where the host runs the main loop once per display frame (the browser): the game then
+// always keeps the steady pace, and presenting a frame is the wait.
+bool frames_paced_by_host();
+
 // False where the program cannot start threads (the browser): work meant for a thread of its
 // own must then be done on the main thread.
 bool threads_available();
