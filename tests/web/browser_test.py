@@ -31,8 +31,10 @@ KEY_F = ("KeyF", 70)
 SHIFT = ("ShiftLeft", 16)
 # The canvas, which the page shows at exactly 640 x 480 in the browser's 640 x 480 view.
 CANVAS = {"x": 0, "y": 0, "width": 640, "height": 480}
-# Where the balloon floats in the intro: its colour is chosen at random at every start.
+# Where the balloon floats in the intro (its colour is chosen at random at every start), and
+# where its string hangs down to the thrower's hand as the balloon bobs.
 INTRO_BALLOON = (500, 220, 565, 292)
+INTRO_STRING = (515, 280, 550, 400)
 SAVE_FILE = "/persist/skyfloater/balloon.sav"
 
 
@@ -89,14 +91,17 @@ class PageTest(unittest.TestCase):
         best = None
         for _ in range(40):
             shown = self.picture()
-            largest, differing, compared = pictures.compare_fixed_parts(shown, desktop,
-                                                                        [INTRO_BALLOON])
-            self.assertGreater(compared, 200000, "too little of the picture left to compare")
-            if best is None or differing < best[1]:
-                best = (largest, differing)
-            if largest <= 1:
-                break
+            largest, differing, compared = pictures.compare_fixed_parts(
+                shown, desktop, [INTRO_BALLOON, INTRO_STRING])
+            # A frame that leaves too little to compare (the black one before the intro is
+            # drawn) does not count.
+            if compared > 200000:
+                if best is None or differing < best[1]:
+                    best = (largest, differing)
+                if largest <= 1:
+                    break
             b.wait_frames(2)
+        self.assertIsNotNone(best, "no frame of the intro showed")
         if best[0] > 1:
             kept = os.path.join(tempfile.gettempdir(), "skyfloater-web-intro.png")
             with open(kept, "wb") as f:
