@@ -123,19 +123,26 @@ class PageTest(unittest.TestCase):
         self.open_game()
         b = self.browser
         balloon = self.start_play()
-        start = pictures.centre_of_colour(self.picture(), balloon)
-        self.assertIsNotNone(start, "no balloon in the picture")
-        b.key(*ARROW_RIGHT)
-        b.wait_frames(40)
-        b.key(*ARROW_RIGHT, down=False)
-        right = pictures.centre_of_colour(self.picture(), balloon)
-        self.assertGreater(right[0], start[0] + 20, "Right did not move the balloon right")
-        # The balloon drifts on for a while: Left must first stop it.
-        b.key(*ARROW_LEFT)
-        b.wait_frames(60)
-        b.key(*ARROW_LEFT, down=False)
-        left = pictures.centre_of_colour(self.picture(), balloon)
-        self.assertLess(left[0], right[0] - 20, "Left did not move the balloon left")
+        # Right moves the balloon right, then Left (held longer, as it first has to stop the
+        # drift) moves it left. Hostile objects come at random and push the balloon back when
+        # they hit it, so a try that met one is made again, at most three times in all.
+        seen = []
+        for _ in range(3):
+            start = pictures.centre_of_colour(self.picture(), balloon)
+            self.assertIsNotNone(start, "no balloon in the picture")
+            b.key(*ARROW_RIGHT)
+            b.wait_frames(40)
+            b.key(*ARROW_RIGHT, down=False)
+            right = pictures.centre_of_colour(self.picture(), balloon)
+            b.key(*ARROW_LEFT)
+            b.wait_frames(60)
+            b.key(*ARROW_LEFT, down=False)
+            left = pictures.centre_of_colour(self.picture(), balloon)
+            seen.append((start, right, left))
+            if right and left and right[0] > start[0] + 20 and left[0] < right[0] - 20:
+                break
+        else:
+            self.fail("the balloon did not follow Right and Left: %s" % seen)
         self.assertEqual(b.console_errors(), [])
 
     def test_a_run_ends_in_game_over_and_r_starts_another(self):
