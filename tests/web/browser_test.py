@@ -219,9 +219,14 @@ class PageTest(unittest.TestCase):
         frames = b.frames()
         self.assertEqual(b.evaluate("new Promise(r => setTimeout(() => r(Module.framesShown), 500))"),
                          frames, "the ended game still draws")
-        # A key on the still page starts the game again, which reads what was kept.
+        # A key on the still page starts the game again, which reads what was kept. The mark
+        # set on the ended page tells its own objects from the new page's, and the new page may
+        # still be loading its elements when it is first asked.
+        b.evaluate("window.endedPage = true")
         b.key(*KEY_R)
-        b.wait_for("typeof FS === 'object' && (Module.framesShown || 0) >= 3 && "
+        b.wait_for("!window.endedPage && typeof FS === 'object' && "
+                   "(Module.framesShown || 0) >= 3 && "
+                   "document.getElementById('notice') !== null && "
                    "document.getElementById('notice').hidden", timeout=120,
                    what="the game started again")
         self.assertEqual(b.evaluate("FS.readFile('%s', {encoding: 'utf8'})" % SAVE_FILE), saved)
