@@ -89,7 +89,9 @@ class PageTest(unittest.TestCase):
         with open(DESKTOP_INTRO, "rb") as f:
             desktop = pictures.decode_png(f.read())
         best = None
-        for _ in range(40):
+        # The matching frame comes round with the thrower's wave; a slow screenshot on a busy
+        # machine sees fewer of the frames, so it looks at many.
+        for _ in range(150):
             shown = self.picture()
             largest, differing, compared = pictures.compare_fixed_parts(
                 shown, desktop, [INTRO_BALLOON, INTRO_STRING])
