@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "audio/music_stream.h"
 #include "audio/sound.h"
 #include "platform/audio_output.h"
 
@@ -273,6 +274,7 @@ void render_voice_table(Voice* voices, int count, uint8_t* buffer, int byteCount
 
 int render_voices(uint8_t* buffer, int byteCount) {
     sys.renderEpoch.fetch_add(1);
+    refill_streams_in_place();
     render_voice_table(sys.voices, VOICE_COUNT, buffer, byteCount);
     sys.buffers.fetch_add(1, std::memory_order_relaxed);
     sys.renderEpoch.fetch_add(1);

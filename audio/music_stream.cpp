@@ -9,6 +9,7 @@
 
 #include "audio/mixer.h"
 #include "audio/sound_decoder.h"
+#include "system/program.h"
 
 namespace {
 
@@ -47,50 +48,67 @@ bool fill_half(DecoderContext* decoder, uint8_t* to, int half, uint32_t flags) {
     return got < half;
 }
 
-// Keeps the ring of a streamed voice filled. The voice plays the ring as a loop; remaining
-// counts down from the ring size, so remaining > half means the voice is in the first half.
-void refill(Voice* voice, DecoderContext* decoder, uint32_t flags, bool endedInFirstHalf) {
+// The refill of one streamed voice: which half is to be decoded next, and where the stream
+// ended once it has.
+struct Refill {
+    Voice* voice = nullptr;
+    DecoderContext* decoder = nullptr;
+    uint32_t flags = 0;
+    bool secondNext = true;
+    int endHalf = -1;  // the half holding the last bytes, once known
+};
+
+// One look at the voice: decodes the half it has left, if it has. The voice plays the ring as a
+// loop; remaining counts down from the ring size, so remaining > half means the voice is in the
+// first half. Returns false once the refill is over (the voice stopped or plays out its end).
+bool refill_step(Refill& r) {
+    Voice* voice = r.voice;
     uint8_t* ring = const_cast<uint8_t*>(voice->data.load(std::memory_order_relaxed));
     const int size = voice->ringSize;
     const int half = size / 2;
+    int32_t remaining = voice_remaining(*voice);
+    if (remaining == 0) return false;  // the voice was stopped
+    bool inFirstHalf = remaining > half;
 
-    voice_publish(*voice, size);  // audible from here, from the start of the ring
-
-    bool secondNext = true;
-    int endHalf = endedInFirstHalf ? 0 : -1;  // the half holding the last bytes, once known
-    while (wait_while_active(voice)) {        // ended while waiting: the ring is not ours
-        int32_t remaining = voice_remaining(*voice);
-        if (remaining == 0) break;  // the voice was stopped
-        bool inFirstHalf = remaining > half;
-
-        if (endHalf == 1) {
-            // The voice is in the first half; it plays the second one to its silent end and
-            // stops at the end of the ring.
-            voice->loop.store(0);
-            break;
-        }
-        if (endHalf == 0) {
-            // The last bytes are in the first half: once the voice is back in it, silence the
-            // second half and let the voice stop at the end of the ring.
-            if (!inFirstHalf) continue;
-            std::memset(ring + half, 0, size_t(size - half));
-            voice->ringFills.fetch_add(1, std::memory_order_release);
-            voice->loop.store(0);
-            break;
-        }
-        if (secondNext && inFirstHalf) {
-            if (fill_half(decoder, ring + half, size - half, flags)) endHalf = 1;
-            voice->ringFills.fetch_add(1, std::memory_order_release);
-            secondNext = false;
-        } else if (!secondNext && remaining < half) {
-            if (fill_half(decoder, ring, half, flags)) endHalf = 0;
-            voice->ringFills.fetch_add(1, std::memory_order_release);
-            secondNext = true;
-        }
+    if (r.endHalf == 1) {
+        // The voice is in the first half; it plays the second one to its silent end and
+        // stops at the end of the ring.
+        voice->loop.store(0);
+        return false;
     }
-    voice->streamActive.store(0);
-    voice->refillRunning.store(0);
+    if (r.endHalf == 0) {
+        // The last bytes are in the first half: once the voice is back in it, silence the
+        // second half and let the voice stop at the end of the ring.
+        if (!inFirstHalf) return true;
+        std::memset(ring + half, 0, size_t(size - half));
+        voice->ringFills.fetch_add(1, std::memory_order_release);
+        voice->loop.store(0);
+        return false;
+    }
+    if (r.secondNext && inFirstHalf) {
+        if (fill_half(r.decoder, ring + half, size - half, r.flags)) r.endHalf = 1;
+        voice->ringFills.fetch_add(1, std::memory_order_release);
+        r.secondNext = false;
+    } else if (!r.secondNext && remaining < half) {
+        if (fill_half(r.decoder, ring, half, r.flags)) r.endHalf = 0;
+        voice->ringFills.fetch_add(1, std::memory_order_release);
+        r.secondNext = true;
+    }
+    return true;
 }
+
+// The refill thread of a voice: a look every poll period until the refill is over.
+void refill(Refill r) {
+    voice_publish(*r.voice, r.voice->ringSize);  // audible from here, from the start of the ring
+    while (wait_while_active(r.voice))           // ended while waiting: the ring is not ours
+        if (!refill_step(r)) break;
+    r.voice->streamActive.store(0);
+    r.voice->refillRunning.store(0);
+}
+
+// Without threads: the refills that the output's own render runs before each buffer.
+Refill inPlace[VOICE_COUNT];
+bool inPlaceActive[VOICE_COUNT] = {};
 
 }  // namespace
 
@@ -115,9 +133,21 @@ int start_stream_voice(int voiceIndex, ObjectId number, const SoundEffect& sound
 
     // The first half is decoded here, before the thread exists; from then on only the thread
     // uses the decoder.
-    bool ended = fill_half(sound.decoder, ring, size / 2, uint32_t(flags));
+    Refill r;
+    r.voice = &v;
+    r.decoder = sound.decoder;
+    r.flags = uint32_t(flags);
+    r.endHalf = fill_half(sound.decoder, ring, size / 2, uint32_t(flags)) ? 0 : -1;
+    if (!threads_available()) {
+        // The refill runs inside the output's render, just before each buffer is mixed, so it
+        // sees the very position the mix is at (the browser renders on the main thread).
+        inPlace[voiceIndex] = r;
+        inPlaceActive[voiceIndex] = true;
+        voice_publish(v, size);
+        return 1;
+    }
     try {
-        refillThreads[voiceIndex] = std::thread(refill, &v, sound.decoder, uint32_t(flags), ended);
+        refillThreads[voiceIndex] = std::thread(refill, r);
     } catch (const std::system_error&) {
         v.streamActive.store(0);
         v.refillRunning.store(0);
@@ -127,8 +157,26 @@ int start_stream_voice(int voiceIndex, ObjectId number, const SoundEffect& sound
     return 1;
 }
 
+void refill_streams_in_place() {
+    for (int i = 0; i < VOICE_COUNT; ++i) {
+        if (!inPlaceActive[i]) continue;
+        Voice& v = voice_table()[i];
+        if (v.streamActive.load() != 0 && refill_step(inPlace[i])) continue;
+        inPlaceActive[i] = false;
+        v.streamActive.store(0);
+        v.refillRunning.store(0);
+        v.decoder = nullptr;
+    }
+}
+
 void end_voice(int voiceIndex) {
     Voice& v = voice_table()[voiceIndex];
+    if (inPlaceActive[voiceIndex]) {
+        inPlaceActive[voiceIndex] = false;
+        v.streamActive.store(0);
+        v.refillRunning.store(0);
+        v.decoder = nullptr;
+    }
     std::thread& thread = refillThreads[voiceIndex];
     if (thread.joinable()) {
         end_stream(v);
@@ -139,6 +187,7 @@ void end_voice(int voiceIndex) {
 }
 
 bool voice_reserved(int voiceIndex) {
+    if (inPlaceActive[voiceIndex]) return true;
     std::thread& thread = refillThreads[voiceIndex];
     if (!thread.joinable()) return false;
     if (voice_table()[voiceIndex].refillRunning.load()) return true;

@@ -24,6 +24,10 @@ int start_stream_voice(int voiceIndex, ObjectId number, const SoundEffect& sound
 // thread nor the decoder is in use any more when it returns.
 void end_voice(int voiceIndex);
 
+// One look at every streamed voice without a refill thread: decodes the half of its ring that
+// it has left. The mixer's render calls it before each buffer; nothing where threads refill.
+void refill_streams_in_place();
+
 // True while a voice may not be handed out although it is silent: its refill thread has not
 // been joined yet. Joins a thread that has finished by itself.
 bool voice_reserved(int voiceIndex);

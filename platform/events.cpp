@@ -95,6 +95,11 @@ bool next_host_event(int timeoutMs, HostEvent* event) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Event raw;
     int got;
+#ifdef __EMSCRIPTEN__
+    // The browser delivers events between two calls of the page's frame callback, never
+    // during one: a wait would only spin. The frame callback itself is the wait.
+    timeoutMs = 0;
+#endif
     if (timeoutMs == 0)
         got = SDL_PollEvent(&raw);
     else if (timeoutMs < 0)

@@ -1,15 +1,16 @@
 #include "platform/font_render.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/font_lookup.h"
 
 namespace {
 
@@ -39,30 +40,12 @@ std::vector<Face> faces;
 
 bool start() {
     if (library != nullptr) return true;
-    if (FcInit() == FcFalse) return false;
     return FT_Init_FreeType(&library) == 0;
 }
 
 Face* face_of(uint32_t face) {
     if (face == 0 || face > faces.size() || faces[face - 1].face == nullptr) return nullptr;
     return &faces[face - 1];
-}
-
-// True when the family the match came back with is one that the configuration binds strongly
-// to the request (the name itself or its metric-compatible aliases), not a generic fallback.
-bool is_requested_family(FcPattern* request, FcPattern* match) {
-    FcChar8* found = nullptr;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &found) != FcResultMatch) return false;
-    FcValue value;
-    FcValueBinding binding;
-    for (int i = 0;
-         FcPatternGetWithBinding(request, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
-        if (binding != FcValueBindingStrong || value.type != FcTypeString) continue;
-        if (strcasecmp(reinterpret_cast<const char*>(value.u.s),
-                       reinterpret_cast<const char*>(found)) == 0)
-            return true;
-    }
-    return false;
 }
 
 bool use_size(Face& f, int pixelSize) {
@@ -114,34 +97,13 @@ const Glyph* glyph(Face& f, int pixelSize, Size& size, unsigned char ch) {
 
 uint32_t font_find(std::string_view family, int style) {
     if (!start()) return 0;
-    const bool fallback = family.empty();
-    const std::string name = fallback ? std::string("sans-serif") : std::string(family);
-    FcPattern* request = FcPatternCreate();
-    if (request == nullptr) return 0;
-    FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddInteger(request, FC_WEIGHT, (style & 1) != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(request, FC_SLANT, (style & 2) != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(request, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, request, FcMatchPattern);
-    FcDefaultSubstitute(request);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, request, &result);
-    uint32_t number = 0;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (match != nullptr && (fallback || is_requested_family(request, match)) &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        FT_Face face = nullptr;
-        if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) == 0) {
-            faces.emplace_back();
-            faces.back().face = face;
-            number = static_cast<uint32_t>(faces.size());
-        }
-    }
-    if (match != nullptr) FcPatternDestroy(match);
-    FcPatternDestroy(request);
-    return number;
+    const std::optional<FontFile> file = font_file_for(family, style);
+    if (!file) return 0;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file->path.c_str(), file->index, &face) != 0) return 0;
+    faces.emplace_back();
+    faces.back().face = face;
+    return static_cast<uint32_t>(faces.size());
 }
 
 void font_release(uint32_t face) {

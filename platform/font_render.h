@@ -1,6 +1,6 @@
-// Fonts by family name through fontconfig, rendered with FreeType: measuring a string at a pixel
-// size and drawing it anti-aliased, white on black, into a memory bitmap. Strings are bytes
-// taken as ISO Latin-1. Faces stay loaded until font_release.
+// Fonts by family name (found through font_lookup.h), rendered with FreeType: measuring a
+// string at a pixel size and drawing it anti-aliased, white on black, into a memory bitmap.
+// Strings are bytes taken as ISO Latin-1. Faces stay loaded until font_release.
 #pragma once
 
 #include <cstdint>

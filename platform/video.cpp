@@ -167,10 +167,15 @@ void raise_host_window(HostWindow window) {
 unsigned long host_window_system_id(HostWindow window) {
     SDL_Window* w = find_window(window);
     if (!w) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return static_cast<unsigned long>(info.info.x11.window);
+#else
+    // An SDL without X11 (the browser's) has no system window to name.
+    return 0;
+#endif
 }
 
 bool host_window_content_size(HostWindow window, int* width, int* height) {

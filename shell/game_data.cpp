@@ -1,7 +1,6 @@
 #include "shell/game_data.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include "audio/sound.h"
 #include "display/sprite.h"
 #include "display/transformed_sprite.h"
+#include "system/numeric.h"
 #include "system/text.h"
 #include "world/game_state.h"
 
@@ -184,8 +184,8 @@ constexpr size_t encode(const Value (&values)[N], Bytes& out, size_t at) {
             out[at++] = 0;
             continue;
         }
-        const uint32_t word = v.kind == Value::REAL ? std::bit_cast<uint32_t>(v.real)
-                                                    : static_cast<uint32_t>(v.integer);
+        const uint32_t word =
+            v.kind == Value::REAL ? bits_of_float(v.real) : static_cast<uint32_t>(v.integer);
         for (int shift = 0; shift < 32; shift += 8) out[at++] = (word >> shift) & 0xFF;
     }
     return at;

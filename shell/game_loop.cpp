@@ -15,6 +15,7 @@
 #include "shell/replay_player.h"
 #include "shell/replay_recorder.h"
 #include "system/clock.h"
+#include "system/program.h"
 #include "system/quit_signals.h"
 #include "windows/windows.h"
 #include "world/collisions.h"
@@ -149,22 +150,20 @@ void present_frame() {
     handle_screenshot_key();
 }
 
-// Frames at the display's rate where presenting waits for it; otherwise a frame when the next
-// step is due, sleeping in between.
-void run_steady_loop() {
-    StepSchedule schedule;
-    const SteadyDriver desktop{.clock_us = elapsed_us,
-                               .run_frame = run_steady_frame,
-                               .present = present_frame,
-                               .sleep_us = delay_us,
-                               .presentWaits = set_screen_sync(true)};
-    while (game.quitRequested == 0 && quit_signal_arrived() == 0) {
-        // The held clock stands still, so the schedule sees no time pass while held.
-        if (run_held())
-            run_held_pass();
-        else
-            run_steady_pass(schedule, desktop);
-    }
+// The steady pace's schedule, kept from one pass of the loop to the next.
+StepSchedule steadySchedule;
+
+// Frames at the display's rate where presenting waits for it, as the browser's frames always
+// come (it calls each pass from its animation frames); otherwise a frame when the next step is due,
+// sleeping in between. Made on the first steady pass.
+const SteadyDriver& steady_driver() {
+    static const SteadyDriver driver{
+        .clock_us = elapsed_us,
+        .run_frame = run_steady_frame,
+        .present = present_frame,
+        .sleep_us = delay_us,
+        .presentWaits = set_screen_sync(true) || frames_paced_by_host()};
+    return driver;
 }
 
 }  // namespace
@@ -173,17 +172,21 @@ ReplayPace game_pace() {
     return game.steadyPace ? PACE_STEADY : PACE_CLASSIC;
 }
 
-void run_frame_loop() {
+bool run_loop_pass() {
     // A termination signal ends the game as Escape does, through the quit path.
-    // A paused or hidden run waits for events instead of running frames.
-    if (game.steadyPace) {
-        run_steady_loop();
-        return;
-    }
-    while (game.quitRequested == 0 && quit_signal_arrived() == 0) {
-        if (run_held())
-            run_held_pass();
-        else
-            run_frame();
+    if (game.quitRequested != 0 || quit_signal_arrived() != 0) return false;
+    // A paused or hidden run waits for events instead of running frames; the held clock
+    // stands still, so the steady schedule sees no time pass while held.
+    if (run_held())
+        run_held_pass();
+    else if (game.steadyPace)
+        run_steady_pass(steadySchedule, steady_driver());
+    else
+        run_frame();
+    return true;
+}
+
+void run_frame_loop() {
+    while (run_loop_pass()) {
     }
 }

@@ -17,6 +17,9 @@
 // Runs frames at the chosen pace until game.quitRequested is set or a termination signal
 // arrived.
 void run_frame_loop();
+// One pass of that loop: a frame, or a held pass while paused or hidden. False, without a
+// pass, once the game is to end. The browser's page calls it once per display frame.
+bool run_loop_pass();
 
 // One frame of the classic pace.
 void run_frame();

@@ -18,6 +18,7 @@
 #include "system/random.h"
 #include "system/save_folder.h"
 #include "windows/requesters.h"
+#include "windows/windows.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
 #include "world/outlets.h"
@@ -101,10 +102,13 @@ void handle_keys() {
     // so a bare F or I is never kept for a later Shift press.
     const int shiftF = key_released_with(KEY_F, KEY_SHIFT);
     const int shiftI = key_released_with(KEY_I, KEY_SHIFT);
-    if (shiftF)
-        quit_game(1);
-    else if (shiftI)
+    // Where the host switches in place (a browser page), the run goes on; otherwise the game
+    // starts again in the other mode.
+    if (shiftF) {
+        if (!toggle_full_screen_in_place()) quit_game(1);
+    } else if (shiftI) {
         toggle_immortality();
+    }
     random_colour_key();
     colour_picker_key();
     if (key_down(KEY_ESCAPE)) game.quitRequested = 1;

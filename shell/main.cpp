@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
         // Watching changes nothing the player keeps: the settings are left as they are.
         reset_settings_state();
         play_replay(watched);
-    } else {
-        begin_run_recording(game_pace());
-        run_frame_loop();
+        end_game();
     }
-    end_game();
+    begin_run_recording(game_pace());
+    // The frame loop, then the quit path; in a browser one pass per display frame.
+    run_main_loop(run_loop_pass, end_game);
 }

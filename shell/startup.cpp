@@ -220,6 +220,9 @@ void start_game(int argc, const char* const* argv) {
     // Options, after the settings so that they win over what was stored.
     game.windowed = 1;
     read_options();
+    // Where the host calls the game once per display frame (a browser page), the display's rate
+    // may be anything: the world keeps the steady pace there.
+    if (frames_paced_by_host()) game.steadyPace = 1;
 
     // The screen.
     std::string failure;

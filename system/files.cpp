@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/host.h"
+
 namespace {
 
 constexpr int32_t BUFFER_SIZE = 4096;
@@ -308,6 +310,8 @@ int replace_file(const std::string& path, std::string_view text) {
         fsync(dirFd);
         close(dirFd);
     }
+    // A browser's file system lives in memory; its storage gets a copy of the new file.
+    host_keep_written_files();
     return 1;
 }
 

@@ -33,3 +33,13 @@ float degrees_to_radians(float degrees);
 
 double natural_log(double d);
 double log_base10(double d);
+
+// The float whose IEEE-754 bits are `bits`, and back, usable in constant expressions: what
+// std::bit_cast does, through the builtin that GCC and clang give it with, for the standard
+// libraries that do not have std::bit_cast yet.
+constexpr float float_from_bits(uint32_t bits) {
+    return __builtin_bit_cast(float, bits);
+}
+constexpr uint32_t bits_of_float(float value) {
+    return __builtin_bit_cast(uint32_t, value);
+}

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/host.h"
+
 namespace {
 
 std::vector<std::string> arguments;
@@ -58,4 +60,16 @@ std::string program_parameter(int index) {
     int position = index + 1;
     if (serialArgument > 0 && position >= serialArgument) position++;
     return arguments[size_t(position)];
+}
+
+bool frames_paced_by_host() {
+    return host_paces_frames();
+}
+
+bool threads_available() {
+    return host_has_threads();
+}
+
+void run_main_loop(bool (*pass)(), void (*end)()) {
+    host_run_loop(pass, end);
 }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/events.h"
+#include "platform/host.h"
 #include "platform/video.h"
 
 namespace {
@@ -175,6 +176,10 @@ void end_windows() {
 
 void bring_to_front() {
     for (const auto& [host, id] : windowIds) raise_host_window(host);
+}
+
+int toggle_full_screen_in_place() {
+    return host_toggle_full_screen() ? 1 : 0;
 }
 
 int window_event(int timeout) {

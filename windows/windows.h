@@ -73,6 +73,11 @@ void end_windows();
 // Makes the program's windows the front ones.
 void bring_to_front();
 
+// Switches between full screen and the window in place, the program going on, where the host
+// does that (the browser: the page's full screen). 0 where it does not, so the program must
+// open its screen again in the other mode itself (the desktop).
+int toggle_full_screen_in_place();
+
 // Pumps one event: timeout 0 does not wait, a negative timeout waits without limit, otherwise
 // it waits up to timeout milliseconds. Returns the event code.
 int window_event(int timeout);

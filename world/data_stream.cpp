@@ -1,8 +1,8 @@
 #include "world/data_stream.h"
 
-#include <bit>
 #include <cstring>
 
+#include "system/numeric.h"
 #include "world/game_state.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::string read_text() {
 }
 
 float read_real() {
-    return std::bit_cast<float>(read_word());
+    return float_from_bits(read_word());
 }
 
 int32_t read_integer() {
