@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -197,15 +198,23 @@ protected:
     }
 
     // Shows our own box with the title and text and returns what it looked like.
+    // The box waits for its answer, so the person looks for it until it has one: a box that
+    // takes longer to show than one look on a busy machine is answered all the same, instead
+    // of waiting for ever.
     Image reference_box(const std::string& text) const {
         Image shown;
+        std::atomic<bool> answered{false};
         std::thread person([&] {
-            const unsigned long box = desktop().wait_named(FATAL_TITLE);
-            harness::pause_for(0.5);
-            if (box) shown = desktop().capture(box);
-            EXPECT_TRUE(desktop().type_until_closed(box, "Return"));
+            while (!answered) {
+                const unsigned long box = desktop().wait_named(FATAL_TITLE, 5);
+                if (box == 0) continue;
+                harness::pause_for(0.5);
+                if (shown.empty()) shown = desktop().capture(box);
+                desktop().type_until_closed(box, "Return");
+            }
         });
         EXPECT_EQ(message_requester(FATAL_TITLE, text), ANSWER_OK);
+        answered = true;
         person.join();
         return shown;
     }
