@@ -261,6 +261,13 @@ class PageTest(unittest.TestCase):
         b.wait_frames(40)
         self.assertGreater(pictures.largest_difference(held, self.picture())[1], 0,
                            "the game did not go on when shown again")
+        # Hidden and shown again at once, before the game had a pass: the run goes on.
+        b.evaluate("setHidden(true); setHidden(false)")
+        b.wait_frames(5)
+        shown = self.picture()
+        b.wait_frames(40)
+        self.assertGreater(pictures.largest_difference(shown, self.picture())[1], 0,
+                           "the game stayed held after a quick hide and show")
         self.assertEqual(b.console_errors(), [])
 
 
