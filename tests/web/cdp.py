@@ -135,7 +135,10 @@ class Browser:
                 self.events.append(message)
 
     def navigate(self, url):
+        """Opens url and returns once its page has loaded, so its elements are there to read."""
+        since = self.event_count()
         self.send("Page.navigate", url=url)
+        self.wait_event("Page.loadEventFired", since=since, timeout=120)
 
     def screenshot_png(self, clip=None):
         params = {"format": "png"}
