@@ -10,6 +10,11 @@
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The browser's sound is Web Audio: there is no ALSA to quieten, and the program, linked
+// without dynamic loading, would abort on a dlopen.
+void quiet_alsa_library() {}
+#else
 // libasound's error hook, as <alsa/error.h> declares it.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
                                   const char* format, ...);
@@ -39,6 +44,7 @@ void quiet_alsa_library() {
     auto set_handler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
     if (set_handler != nullptr) set_handler(ignore_alsa_error);
 }
+#endif
 
 struct Output {
     SDL_AudioDeviceID device = 0;

@@ -32,9 +32,11 @@ void run_one_pass() {
 
 }  // namespace
 
-// The page calls this when the tab is hidden, since a hidden tab gets no frames: one pass
-// lets the game see it and hold the run.
+// The page calls this when the tab is hidden, since a hidden tab gets no frames: the first
+// pass lets the game see it, the second is the held one that stops the clock and the sounds.
+// Without it the clock and the sounds would run on until the tab is shown again.
 extern "C" EMSCRIPTEN_KEEPALIVE void sf_host_pass_now() {
+    run_one_pass();
     run_one_pass();
 }
 

@@ -120,6 +120,9 @@ void note_window_event(int code) {
             toggle_pause();
     } else if (code == EVENT_HIDDEN || code == EVENT_MINIMISED) {
         held.hidden = true;
+    } else if (code == EVENT_SHOWN || code == EVENT_RESTORED || code == EVENT_MAXIMISED) {
+        // Hidden and shown again before the run was held: it goes on.
+        held.hidden = false;
     }
 }
 

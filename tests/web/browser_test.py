@@ -200,10 +200,12 @@ class PageTest(unittest.TestCase):
             input.value = '#00c0ff';
             input.dispatchEvent(new Event('change'));
         })()""")
-        b.wait_for("true")
-        b.wait_frames(10)
-        self.assertIsNotNone(pictures.centre_of_colour(self.picture(), (0, 0xC0, 0xFF)),
-                             "the balloon did not take the chosen colour")
+        # The page hands the colour over with a press of C the game takes at its next step;
+        # the balloon is looked at until it shows the colour, over at most 200 frames.
+        start = b.frames()
+        while pictures.centre_of_colour(self.picture(), (0, 0xC0, 0xFF)) is None:
+            self.assertLess(b.frames(), start + 200, "the balloon did not take the chosen colour")
+            b.wait_frames(5)
         self.assertEqual(b.evaluate("window.colourOpened"), 1, "the input opened again")
         self.assertEqual(b.console_errors(), [])
 
@@ -225,7 +227,11 @@ class PageTest(unittest.TestCase):
         # set on the ended page tells its own objects from the new page's, and the new page may
         # still be loading its elements when it is first asked.
         b.evaluate("window.endedPage = true")
+        since = b.event_count()
         b.key(*KEY_R)
+        # The page reloads once the browser has kept the files; nothing is asked of it until
+        # the new page has loaded.
+        b.wait_event("Page.loadEventFired", since=since, timeout=120)
         b.wait_for("!window.endedPage && typeof FS === 'object' && "
                    "(Module.framesShown || 0) >= 3 && "
                    "document.getElementById('notice') !== null && "
@@ -255,6 +261,13 @@ class PageTest(unittest.TestCase):
         b.wait_frames(40)
         self.assertGreater(pictures.largest_difference(held, self.picture())[1], 0,
                            "the game did not go on when shown again")
+        # Hidden and shown again at once, before the game had a pass: the run goes on.
+        b.evaluate("setHidden(true); setHidden(false)")
+        b.wait_frames(5)
+        shown = self.picture()
+        b.wait_frames(40)
+        self.assertGreater(pictures.largest_difference(shown, self.picture())[1], 0,
+                           "the game stayed held after a quick hide and show")
         self.assertEqual(b.console_errors(), [])
 
 

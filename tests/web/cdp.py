@@ -113,8 +113,32 @@ class Browser:
             time.sleep(0.05)
         raise AssertionError("the page never got to: " + (what or expression))
 
+    def event_count(self):
+        return len(self.events)
+
+    def wait_event(self, method, since=0, timeout=60):
+        """Waits, without asking the page anything, for an event of the browser's that came
+        after the first `since` events; a page being loaded again is never read half made."""
+        deadline = time.monotonic() + timeout
+        while not any(e["method"] == method for e in self.events[since:]):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("the browser never sent " + method)
+            self.ws.settimeout(left)
+            try:
+                message = json.loads(self.ws.recv())
+            except websocket.WebSocketTimeoutException:
+                continue
+            finally:
+                self.ws.settimeout(120)
+            if "method" in message:
+                self.events.append(message)
+
     def navigate(self, url):
+        """Opens url and returns once its page has loaded, so its elements are there to read."""
+        since = self.event_count()
         self.send("Page.navigate", url=url)
+        self.wait_event("Page.loadEventFired", since=since, timeout=120)
 
     def screenshot_png(self, clip=None):
         params = {"format": "png"}
