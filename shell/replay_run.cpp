@@ -16,34 +16,12 @@
 #include "system/files.h"
 #include "system/program.h"
 #include "system/random.h"
+#include "system/state_bytes.h"
 #include "system/text.h"
 #include "world/game_state.h"
 #include "world/objects_update.h"
 
 namespace {
-
-// The state's bytes, exactly: reals by their bits, texts with their length.
-class StateBytes {
-public:
-    template <typename... T>
-    void add(T... values) {
-        (put(values), ...);
-    }
-    void add_text(const std::string& text) {
-        put(static_cast<uint32_t>(text.size()));
-        bytes_ += text;
-    }
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    template <typename T>
-    void put(T value) {
-        char raw[sizeof value];
-        std::memcpy(raw, &value, sizeof value);
-        bytes_.append(raw, sizeof value);
-    }
-    std::string bytes_;
-};
 
 std::string weapon_name(const WeaponType* weapon) {
     return weapon ? game.weapons.name_of(weapon) : std::string();

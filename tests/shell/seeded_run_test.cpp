@@ -14,32 +14,10 @@
 #include "shell/level.h"
 #include "shell/messages.h"
 #include "system/checksum.h"
+#include "system/state_bytes.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
-
-// The state's bytes, exactly: floats by their bits, so no formatting rule comes in.
-class StateBytes {
-public:
-    template <typename... T>
-    void add(T... values) {
-        (put(values), ...);
-    }
-    void add_text(const std::string& text) {
-        put(static_cast<int>(text.size()));
-        bytes_ += text;
-    }
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    template <typename T>
-    void put(T value) {
-        char raw[sizeof value];
-        std::memcpy(raw, &value, sizeof value);
-        bytes_.append(raw, sizeof value);
-    }
-    std::string bytes_;
-};
 
 class SeededRun : public RealWorld {};
 
