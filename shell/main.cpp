@@ -3,6 +3,7 @@
 
 #include "shell/game_loop.h"
 #include "shell/options.h"
+#include "shell/quit.h"
 #include "shell/replay_player.h"
 #include "shell/replay_recorder.h"
 #include "shell/replay_run.h"
@@ -47,7 +48,14 @@ int main(int argc, char** argv) {
     if (replay.kind == ReplayRequest::WATCH) {
         // Watching changes nothing the player keeps: the settings are left as they are.
         reset_settings_state();
-        play_replay(watched);
+        std::string error;
+        // Checked against the world before the window opened; a start that still does not fit
+        // the world as the open game built it is refused as such.
+        if (play_replay(watched, &error) == WATCH_REFUSED) {
+            std::fprintf(stderr, "Skyfloater: replay %s: %s\n",
+                         printable_parameter(replay.file).c_str(), error.c_str());
+            quit_game_with_status(2);
+        }
         end_game();
     }
     begin_run_recording(game_pace());

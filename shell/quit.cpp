@@ -82,6 +82,10 @@ void quit_game(int relaunch) {
     end_program(relaunch, 0);
 }
 
+void quit_game_with_status(int exitCode) {
+    end_program(0, exitCode);
+}
+
 void keep_settings_of_lost_display() {
     // The screen, the window and the multimedia modules went with the display; the settings
     // and the run's replay are all that can still be kept.

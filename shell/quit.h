@@ -15,6 +15,10 @@ inline constexpr const char* FATAL_TITLE = "Skyfloater";
 // reads them complete.
 [[noreturn]] void quit_game(int relaunch);
 
+// The same quit path without relaunch, ending with the given exit code: for a game that started
+// but could not do what it was asked (a replay that cannot be played).
+[[noreturn]] void quit_game_with_status(int exitCode);
+
 // Shows the text in a box titled "Skyfloater" with an OK button, waits for the player, then
 // quits without relaunch with exit code 1.
 [[noreturn]] void fatal_error(std::string_view text);

@@ -15,8 +15,10 @@
 #include "shell/messages.h"
 #include "shell/replay_recorder.h"
 #include "shell/replay_run.h"
+#include "shell/startup.h"
 #include "shell/steady_pace.h"
 #include "system/clock.h"
+#include "system/program.h"
 #include "system/quit_signals.h"
 #include "windows/windows.h"
 #include "world/balloon_colour.h"
@@ -184,32 +186,36 @@ Watching play_steps(const ReplayFile& replay) {
 
 }  // namespace
 
-bool play_replay(const ReplayFile& replay) {
+WatchEnd play_replay(const ReplayFile& replay, std::string* error) {
     const PlayerSwitches player = take_switches();
     stop_run_recording();
     if (game.audioAvailable == 1 && sound_exists(MUSIC_SOUND)) stop_sound(MUSIC_SOUND);
-    std::string error;
-    Watching result = ENDED;
-    if (apply_run_start(replay.start, &error)) {
+    WatchEnd end = WATCH_REFUSED;
+    if (apply_run_start(replay.start, error)) {
         show_balloon_colour(replay.start.balloonColour);
         sound_volume(MUSIC_SOUND, game.musicOn ? 100 : 0);
-        result = play_steps(replay);
-    } else {
-        std::fprintf(stderr, "Skyfloater: the replay cannot be played: %s\n", error.c_str());
+        end = play_steps(replay) == QUIT ? WATCH_QUIT : WATCH_ENDED;
     }
     if (game.audioAvailable == 1 && sound_exists(MUSIC_SOUND)) stop_sound(MUSIC_SOUND);
     give_back(player);
-    return result != QUIT;
+    return end;
 }
 
 void handle_watch_key() {
     if (!key_released(KEY_W) || game.gameOver != 1 || !recording_run()) return;
     const ReplayFile replay = recorded_run();
     save_run_replay();
-    if (!play_replay(replay)) {
+    std::string error;
+    const WatchEnd end = play_replay(replay, &error);
+    if (end == WATCH_QUIT) {
         game.quitRequested = 1;  // nothing more to record: the run just watched stays the last
         return;
     }
+    // The run just ended always fits the world it was played in; should it not, the player is
+    // told and plays on.
+    if (end == WATCH_REFUSED)
+        std::fprintf(stderr, "Skyfloater: the run just ended cannot be watched: %s\n",
+                     error.c_str());
     // As after R: a new run, recorded from its start.
     start_run();
     begin_run_recording(game_pace());
@@ -237,6 +243,10 @@ void draw_watch_hint() {
 std::string load_replay_file(const std::string& path, ReplayFile* replay) {
     std::string bytes;
     std::string error = read_replay_bytes(path, &bytes);
-    if (error.empty()) parse_replay(bytes, SF_PROJECT_VERSION, replay, &error);
+    if (!error.empty() || !parse_replay(bytes, SF_PROJECT_VERSION, replay, &error)) return error;
+    // The file was named from the folder the game started in; the world is built from the data
+    // folder's sprites, as start-up builds it there.
+    move_to_data_folder(program_filename());
+    replay_fits_world(*replay, "see", &error);
     return error;
 }

@@ -15,11 +15,16 @@ inline constexpr const char* WATCH_HINT = "Press W to watch this run.";
 // How long the last picture of a replay stays before the replay ends by itself.
 inline constexpr int REPLAY_END_HOLD_MS = 2000;
 
+// How watching a replay ended.
+enum WatchEnd {
+    WATCH_ENDED,    // the replay ran out, or Escape or R ended it
+    WATCH_QUIT,     // the game is to end (the close box, a termination signal)
+    WATCH_REFUSED,  // its start does not fit the game's world: *error says why, nothing played
+};
+
 // Plays the replay in the open game; its start must fit the game's world (apply_run_start).
-// Returns false when the game is to end (the close box, a termination signal), true when the
-// replay ran out or Escape or R ended it. The player's record, switches and colour are back
-// when it returns.
-bool play_replay(const ReplayFile& replay);
+// The player's record, switches and colour are back when it returns.
+WatchEnd play_replay(const ReplayFile& replay, std::string* error);
 
 // W released after a game over while the run is recorded: the run is kept (save_run_replay),
 // watched, and a new run begins, recorded in its turn.
@@ -29,6 +34,9 @@ void handle_watch_key();
 // a recorded run: a box in the message box's style with WATCH_HINT. After draw_message.
 void draw_watch_hint();
 
-// --replay FILE, before start-up: reads and checks the file (against this game's version).
-// Returns an empty text and fills *replay, or the one-line reason it cannot be played.
+// --replay FILE, before start-up: reads and checks the file against this game's version and,
+// from the game's data folder (which becomes the current folder, as start-up makes it), against
+// the world built there (replay_fits_world), so that a replay that cannot be played is refused
+// before any window opens. Returns an empty text and fills *replay, or the one-line reason it
+// cannot be played.
 std::string load_replay_file(const std::string& path, ReplayFile* replay);

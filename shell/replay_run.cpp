@@ -213,18 +213,22 @@ void apply_replay_key(const ReplayRecord& record) {
     }
 }
 
+bool replay_fits_world(const ReplayFile& replay, const std::string& seeFolder, std::string* error) {
+    // The game's own world, as start-up builds it, without a screen or sound.
+    reset_game_state();
+    init_messages();
+    build_world_without_screen(seeFolder);
+    load_level();
+    return apply_run_start(replay.start, error);
+}
+
 VerifyResult verify_replay_bytes(std::string_view bytes, const std::string& seeFolder,
                                  std::string* error) {
     VerifyResult result;
     ReplayFile replay;
     if (!parse_replay(bytes, SF_PROJECT_VERSION, &replay, error)) return result;
 
-    // The game's own world, as start-up builds it, without a screen or sound.
-    reset_game_state();
-    init_messages();
-    build_world_without_screen(seeFolder);
-    load_level();
-    if (!apply_run_start(replay.start, error)) return result;
+    if (!replay_fits_world(replay, seeFolder, error)) return result;
     result.readable = true;
 
     ReplayStreamReader reader(replay.stream, replay.start.now);

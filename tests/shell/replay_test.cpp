@@ -303,6 +303,24 @@ TEST(ReplayFiles, WhatIsNoReplayFileIsRefusedAtOnce) {
     fs::remove_all(folder);
 }
 
+// The game started in the folder with the arguments (file names relative to it), to its end.
+harness::Result run_game(const std::string& game, const std::string& folder,
+                         const std::vector<std::string>& args,
+                         const harness::Environment& env = {}) {
+    harness::Spawn how;
+    how.argv = {game};
+    how.argv.insert(how.argv.end(), args.begin(), args.end());
+    how.env = env;
+    how.workDir = folder;
+    how.stdoutFile = folder + "/out";
+    how.stderrFile = folder + "/err";
+    harness::Result r;
+    r.status = harness::wait_child(harness::spawn(how), 60);
+    r.out = harness::read_file(how.stdoutFile);
+    r.err = harness::read_file(how.stderrFile);
+    return r;
+}
+
 // The game itself: --verify on files of every kind, with its exit code and one line.
 TEST(ReplayVerifyOption, ExitCodesAndOneLine) {
     const std::string folder = harness::make_temp_folder("sf-replay-verify");
@@ -327,22 +345,54 @@ TEST(ReplayVerifyOption, ExitCodesAndOneLine) {
         {"missing.replay", 2, "no such file"},
     };
     for (const Case& c : cases) {
-        // A relative name, from the folder the game is started in.
-        harness::Spawn how;
-        how.argv = {game, "--verify", c.file};
-        how.workDir = folder;
-        how.stdoutFile = folder + "/out";
-        how.stderrFile = folder + "/err";
-        const int status = harness::wait_child(harness::spawn(how), 60);
-        const std::string said =
-            harness::read_file(how.stdoutFile) + harness::read_file(how.stderrFile);
-        EXPECT_EQ(status, c.status) << c.file << ": " << said;
+        const harness::Result r = run_game(game, folder, {"--verify", c.file});
+        const std::string said = r.out + r.err;
+        EXPECT_EQ(r.status, c.status) << c.file << ": " << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         if (c.status == 0) {
             EXPECT_NE(said.find(format_real1(replay.endAbu) + " ABU"), std::string::npos) << said;
         }
     }
+    fs::remove_all(folder);
+}
+
+// A replay that reads but whose start does not fit this game's world is refused by both
+// options the way a damaged file is: exit 2 and one line on standard error, and --replay says
+// so before it opens any window (it runs here without a display at all).
+TEST(ReplayOptions, AStartThatDoesNotFitTheWorldIsRefusedBeforeAnyWindow) {
+    const std::string folder = harness::make_temp_folder("sf-replay-unfit");
+    ASSERT_FALSE(folder.empty());
+    const ReplayFile replay = record_a_run(43, 1, 300);
+    ASSERT_FALSE(replay.start.objectPhases.empty());
+    ReplayFile moreObjects = replay, fewerBlocks = replay, strangeShot = replay;
+    moreObjects.start.objectPhases.push_back(0.5f);
+    fewerBlocks.start.backdrop.pop_back();
+    strangeShot.start.shots.push_back({"harpoon", 100, 100, 1, -1, 0, 0, 0, 0});
+    struct Case {
+        const ReplayFile& replay;
+        std::string says;
+    } cases[] = {
+        {moreObjects,
+         "its level has " + std::to_string(replay.start.objectPhases.size() + 1) + " objects"},
+        {fewerBlocks, "backdrop blocks"},
+        {strangeShot, "unknown weapon \"harpoon\""},
+    };
+    const std::string game = std::string(SF_GAME_DIR) + "/skyfloater";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(harness::write_file(folder + "/unfit.replay", encode_replay(c.replay)));
+        for (const char* option : {"--verify", "--replay"}) {
+            SCOPED_TRACE(std::string(option) + ": " + c.says);
+            const harness::Result r = run_game(game, folder, {option, "unfit.replay"},
+                                               harness::Environment().unset("DISPLAY"));
+            EXPECT_EQ(r.status, 2) << r.out << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find("replay unfit.replay: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder + "/balloon.sav"));
     fs::remove_all(folder);
 }
 
