@@ -52,10 +52,10 @@ void save_settings() {
     }
     if (window_handle(0) != 0) close_window(0);
 
-    // The run being played is kept as a replay; the record and colour, only once they were
-    // read at start-up.
-    save_run_replay();
+    // The record and colour, only once they were read at start-up; then the run being played
+    // is kept as a replay, as the record's run when the record just saved is its own.
     save_settings();
+    save_run_replay();
 
     // The new instance waits before it opens its display, which gives this one time to end.
     if (relaunch == 1) run_program(program_filename(), relaunch_parameters(), "");
@@ -88,9 +88,9 @@ void quit_game_with_status(int exitCode) {
 
 void keep_settings_of_lost_display() {
     // The screen, the window and the multimedia modules went with the display; the settings
-    // and the run's replay are all that can still be kept.
-    save_run_replay();
+    // and the run's replay are all that can still be kept, in the order of the quit path.
     save_settings();
+    save_run_replay();
 }
 
 void fatal_error(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "shell/replay_run.h"
+#include "shell/settings.h"
 #include "system/files.h"
 #include "system/save_folder.h"
 #include "world/game_state.h"
@@ -21,6 +22,16 @@ int keep(const std::string& path, const std::string& bytes) {
     if (replace_file(path, bytes)) return 1;
     std::fprintf(stderr, "Skyfloater: the run's replay could not be saved to %s\n", path.c_str());
     return 0;
+}
+
+// A run that beat the record this game knew is kept as the record's run unless the settings
+// file, read under the folder's lock, holds a better record by now: the record another game
+// sharing the folder stored, whose run is the one record.replay belongs to.
+void keep_if_the_record(const ReplayFile& replay, const std::string& bytes) {
+    const std::string path = record_replay_path();
+    FolderLock lock(path);
+    if (stored_record_above(replay.endAbu)) return;
+    keep(path, bytes);
 }
 
 }  // namespace
@@ -71,7 +82,7 @@ int save_run_replay() {
     }
     const std::string bytes = encode_replay(replay);
     const int saved = keep(last_replay_path(), bytes);
-    if (game.newRecord == 1) keep(record_replay_path(), bytes);
+    if (game.newRecord == 1) keep_if_the_record(replay, bytes);
     return saved;
 }
 

@@ -1,9 +1,15 @@
 // The recording of the run being played: its start state when it starts, then every world step's
 // input and every key that changed the world, appended to a buffer as the run goes (a few bytes
 // a step, nothing else in the frame). When the run ends (R, the watch key, quitting) it is kept
-// in the save folder as "last.replay", and as "record.replay" too when the run set a new record;
+// in the save folder as "last.replay", and as "record.replay" too when the run is the record;
 // each is written to a new file renamed over the old one only when complete, as the settings
 // are. Nothing is recorded while a replay plays.
+//
+// Games sharing one save folder keep the replay of the best run: a run that beat the record
+// this game knew replaces record.replay only when, under the folder's lock, the settings file
+// holds no better record than its own (another game may have stored one since). The record is
+// saved before the run's replay (game over, R, the quit path), so whichever game saves the best
+// run last replaces record.replay with it.
 #pragma once
 
 #include <string>
@@ -28,9 +34,9 @@ void record_key(ReplayRecordKind kind, int32_t colour = 0);
 // The recorded run as it stands, closed with the distance and the digest of the world now.
 ReplayFile recorded_run();
 
-// The run has ended: its replay is written as last.replay (and record.replay after a new
-// record) and the recording stops. Returns 1 when last.replay was written, 0 when nothing was
-// recorded or a file could not be written (reported on standard error).
+// The run has ended: its replay is written as last.replay (and record.replay when it is the
+// record, as above) and the recording stops. Returns 1 when last.replay was written, 0 when nothing
+// was recorded or a file could not be written (reported on standard error).
 int save_run_replay();
 
 // Stops recording without keeping anything.

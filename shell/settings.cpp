@@ -133,6 +133,12 @@ int write_settings() {
     return replace_file(path, text);
 }
 
+bool stored_record_above(float distance) {
+    Stored stored;
+    if (read_settings_file(settings_path(), &stored) != FILE_READ) return false;
+    return stored.record > parse_decimal(format_real1(distance));
+}
+
 std::string settings_path() {
     return save_path(SETTINGS_FILE);
 }

@@ -34,6 +34,12 @@ void read_settings();
 // left as it is. Returns 1 when the file was written, 0 otherwise.
 int write_settings();
 
+// Whether the settings file holds, as it stands on disk now, a record above the distance as the
+// file would store it (to a tenth of an ABU, as write_settings writes it). A file that is absent,
+// damaged or cannot be read holds none. For a caller that holds the save folder's lock
+// (FolderLock) while it acts on the answer, as the replay of the record's run is kept.
+bool stored_record_above(float distance);
+
 // Where write_settings writes.
 std::string settings_path();
 

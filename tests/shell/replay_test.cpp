@@ -3,6 +3,7 @@
 // foreign files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,11 +15,13 @@
 #include "shell/replay_file.h"
 #include "shell/replay_recorder.h"
 #include "shell/replay_run.h"
+#include "shell/settings.h"
 #include "system/files.h"
 #include "system/save_folder.h"
 #include "system/text.h"
 #include "tests/support/command.h"
 #include "tests/support/replay_bot.h"
+#include "world/game_state.h"
 
 namespace {
 
@@ -205,6 +208,82 @@ TEST(ReplayRecorder, KeepsTheLastRunAndTheRecordsRun) {
 
     fs::current_path(back);
     fs::remove_all(folder);
+}
+
+// A game of its own in a child process, on the save folder of the current folder: it reads the
+// settings, plays a run of `steps` steps as a new record and tells the parent the run's distance
+// on `ready`; once a byte comes on `go` it ends the run as a game over and R do (the record
+// saved, then the run's replay), and exits 0.
+pid_t start_game_process(int steps, int ready, int go) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    init_files();
+    choose_save_folder();
+    replay_bot::build_world(SEE, 51);
+    read_settings();
+    replay_bot::Bot bot(51);
+    bot.start_clock();
+    begin_run_recording(PACE_STEADY);
+    for (int i = 0; i < steps; ++i) bot.step();
+    const float distance = game.runAbu;
+    char byte;
+    const bool ok = game.newRecord == 1 &&
+                    write(ready, &distance, sizeof distance) == ssize_t(sizeof distance) &&
+                    read(go, &byte, 1) == 1 && write_settings() == 1 && save_run_replay() == 1;
+    _exit(ok ? 0 : 1);
+}
+
+// Two games on one save folder, each its own process, both beating the record they read at
+// start: whichever order they end in, even at the same moment, record.replay is the better
+// run's, the one whose record the settings file keeps.
+TEST(ReplayRecorder, TwoGamesOnOneFolderKeepTheBestRunsReplay) {
+    enum Order { BETTER_FIRST, WORSE_FIRST, AT_ONCE };
+    for (const Order order : {BETTER_FIRST, WORSE_FIRST, AT_ONCE}) {
+        SCOPED_TRACE(order);
+        const std::string folder = harness::make_temp_folder("sf-replay-two");
+        ASSERT_FALSE(folder.empty());
+        const fs::path back = fs::current_path();
+        fs::current_path(folder);
+        // Each game's pipes: [0] ready (child to parent), [1] go (parent to child).
+        const int steps[2] = {1500, 700};  // the same player: the longer run flies further
+        int pipes[2][2][2];
+        pid_t games[2];
+        float distance[2] = {0, 0};
+        for (int g = 0; g < 2; ++g) {
+            ASSERT_EQ(pipe(pipes[g][0]), 0);
+            ASSERT_EQ(pipe(pipes[g][1]), 0);
+            games[g] = start_game_process(steps[g], pipes[g][0][1], pipes[g][1][0]);
+            ASSERT_GT(games[g], 0);
+        }
+        // Both have read the settings and played before either ends its run.
+        for (int g = 0; g < 2; ++g)
+            ASSERT_EQ(read(pipes[g][0][0], &distance[g], sizeof(float)), ssize_t(sizeof(float)));
+        ASSERT_GT(parse_decimal(format_real1(distance[0])),
+                  parse_decimal(format_real1(distance[1])));
+        const int first = order == WORSE_FIRST ? 1 : 0;
+        for (const int g : {first, 1 - first}) {
+            ASSERT_EQ(write(pipes[g][1][1], "g", 1), 1);
+            if (order != AT_ONCE) {
+                EXPECT_EQ(harness::wait_child(games[g], 60), 0);
+            }
+        }
+        if (order == AT_ONCE) {
+            for (const pid_t game : games) EXPECT_EQ(harness::wait_child(game, 60), 0);
+        }
+        for (auto& game : pipes)
+            for (auto& p : game)
+                for (const int fd : p) close(fd);
+
+        ReplayFile kept;
+        std::string error;
+        ASSERT_TRUE(parse_replay(harness::read_file("record.replay"), "", &kept, &error)) << error;
+        EXPECT_EQ(kept.steps, uint32_t(steps[0]));
+        EXPECT_EQ(format_real1(kept.endAbu), format_real1(distance[0]));
+        EXPECT_EQ(harness::read_file("balloon.sav").substr(0, format_real1(distance[0]).size() + 4),
+                  format_real1(distance[0]) + " ABU");
+        fs::current_path(back);
+        fs::remove_all(folder);
+    }
 }
 
 // A small replay, and its bytes changed in the ways a damaged or foreign file is.
