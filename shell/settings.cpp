@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "shell/replay_recorder.h"
 #include "system/checksum.h"
 #include "system/files.h"
 #include "system/random.h"
@@ -93,11 +94,22 @@ ReadResult read_settings_file(const std::string& path) {
     return result;
 }
 
+// What a game killed in the middle of a save left in the save folder: the temporary files of
+// the files the game replaces, whose writer is gone. Under the folder's lock, so that no other
+// game is replacing one of them meanwhile.
+void remove_stale_save_files() {
+    if (save_folder().empty() || file_size(save_folder()) != -2) return;
+    FolderLock lock(settings_path());
+    remove_stale_temporary_files(save_folder(),
+                                 {SETTINGS_FILE, LAST_REPLAY_FILE, RECORD_REPLAY_FILE});
+}
+
 }  // namespace
 
 void read_settings() {
     settingsRead = false;
     unreadableFile.clear();
+    remove_stale_save_files();
     std::string path = save_path(SETTINGS_FILE);
     ReadResult result = save_folder().empty() ? FILE_ABSENT : read_settings_file(path);
     // A first start in the user's folder takes over what the game's own folder kept.

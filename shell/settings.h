@@ -24,7 +24,9 @@ inline constexpr const char* SETTINGS_FILE = "balloon.sav";
 std::string check_line(std::string_view numberText);
 
 // Reads the record and colour into the game state (record 0 and colour -1 stay when the file is
-// missing or does not check out). Needs init_files and the save folder chosen.
+// missing or does not check out). Needs init_files and the save folder chosen. First, under the
+// folder's lock, removes what a game killed in the middle of a save left there: the temporary
+// files of balloon.sav and the replays whose writer is no longer running.
 void read_settings();
 
 // Writes the record (the larger of this game's and the one stored now) and this game's colour

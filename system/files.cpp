@@ -1,5 +1,6 @@
 #include "system/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -313,6 +314,47 @@ int replace_file(const std::string& path, std::string_view text) {
     // A browser's file system lives in memory; its storage gets a copy of the new file.
     host_keep_written_files();
     return 1;
+}
+
+namespace {
+
+// The process id in a temporary name of replace_file's for `name` ("name.<pid>.new"), written
+// as temporary_name writes one; 0 for any other name.
+int temporary_writer(std::string_view entry, std::string_view name) {
+    constexpr std::string_view SUFFIX = ".new";
+    if (entry.size() <= name.size() + 1 + SUFFIX.size() || entry.substr(0, name.size()) != name ||
+        entry[name.size()] != '.' || entry.substr(entry.size() - SUFFIX.size()) != SUFFIX)
+        return 0;
+    const std::string_view digits =
+        entry.substr(name.size() + 1, entry.size() - name.size() - 1 - SUFFIX.size());
+    if (digits.size() > 9 || digits[0] == '0') return 0;
+    int pid = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
+int remove_stale_temporary_files(const std::string& folder, const std::vector<std::string>& names) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        int pid = 0;
+        for (const std::string& name : names)
+            if ((pid = temporary_writer(entry->d_name, name)) != 0) break;
+        if (pid == 0 || host_process_running(pid)) continue;
+        const std::string path = folder + entry->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        if (unlink(path.c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 FolderLock::FolderLock(const std::string& path) {

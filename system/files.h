@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/registry.h"
 
@@ -66,6 +67,14 @@ int replace_file(const std::string& path, std::string_view text);
 // The temporary name replace_file uses for path in this process: path + "." + the process id +
 // ".new", in the same folder.
 std::string temporary_name(const std::string& path);
+
+// Removes from the folder ("" for the current one, else ending with "/") the temporary files
+// that replace_file left for any of the named files in it (name + "." + a process id + ".new")
+// when that process is no longer running: a writer killed in the middle of a save. Only regular
+// files of this user named exactly so are touched; a running writer's file, a link, a folder
+// and every other name are left alone. Call it holding the folder's lock (FolderLock). Returns
+// how many files were removed.
+int remove_stale_temporary_files(const std::string& folder, const std::vector<std::string>& names);
 
 // An exclusive lock, among processes, on the folder that holds path: for reading a file,
 // changing what it holds and replacing it, without another process doing the same in between

@@ -515,7 +515,10 @@ TEST_F(Settings, SigkillAtEveryStepOfTheWriteLeavesTheOldOrTheNewFile) {
         }
         const std::string now = read_whole(SETTINGS_FILE);
         EXPECT_TRUE(now == before || now == after) << "after step " << step << ": " << now;
+        // The next start removes whatever the killed writer left of its temporary file.
         start_and_read();
+        const std::string left = std::string(SETTINGS_FILE) + "." + std::to_string(child) + ".new";
+        EXPECT_EQ(file_size(left), -1) << "left behind after step " << step;
         EXPECT_FLOAT_EQ(game.recordAbu, now == after ? 77.7f : 42.0f) << step;
         EXPECT_EQ(game.balloonColour, 0x0080FF) << step;
     }

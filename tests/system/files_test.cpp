@@ -281,6 +281,71 @@ TEST_F(Files, ReplaceNeverWritesThroughWhatHoldsTheTemporaryName) {
     }
 }
 
+// A writer in a child process of its own: it makes its temporary file for path, as replace_file
+// names it, and waits. Returns its id once the file is there.
+pid_t start_writer(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        std::ofstream(temporary_name(path)) << "half a sav";
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        alarm(60);  // never outlives a test that fails on the way
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte;
+    const bool made = child > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    return made ? child : -1;
+}
+
+// The temporary files that writers left: those of writers that were killed go, a running
+// writer's stays, and so does everything that only looks like one.
+TEST_F(Files, StaleTemporaryFilesOfKilledWritersAreRemoved) {
+    const std::vector<std::string> names = {"balloon.sav", "last.replay"};
+    const pid_t killed[2] = {start_writer(dir + "/balloon.sav"),
+                             start_writer(dir + "/last.replay")};
+    const pid_t running = start_writer(dir + "/balloon.sav");
+    for (const pid_t writer : killed) {
+        ASSERT_GT(writer, 0);
+        ASSERT_EQ(kill(writer, SIGKILL), 0);
+        ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    }
+    ASSERT_GT(running, 0);
+    const std::string dead = std::to_string(killed[0]);
+    put("notes.txt." + dead + ".new", "not one of ours");
+    put("balloon.sav." + dead + ".old", "another ending");
+    put("balloon.sav.0" + dead + ".new", "not a process id as written");
+    put("xballoon.sav." + dead + ".new", "another name");
+    ASSERT_EQ(mkdir((dir + "/last.replay.1" + dead + ".new").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("balloon.sav", (dir + "/balloon.sav.2" + dead + ".new").c_str()), 0);
+    struct Case {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {"balloon.sav." + dead + ".new", false},
+        {"last.replay." + std::to_string(killed[1]) + ".new", false},
+        {"balloon.sav." + std::to_string(running) + ".new", true},
+        {"notes.txt." + dead + ".new", true},
+        {"balloon.sav." + dead + ".old", true},
+        {"balloon.sav.0" + dead + ".new", true},
+        {"xballoon.sav." + dead + ".new", true},
+        {"last.replay.1" + dead + ".new", true},
+    };
+    for (const Case& c : cases) ASSERT_NE(file_size(dir + "/" + c.name), -1) << c.name;
+
+    EXPECT_EQ(remove_stale_temporary_files(dir + "/", names), 2);
+    for (const Case& c : cases) EXPECT_EQ(file_size(dir + "/" + c.name) != -1, c.stays) << c.name;
+    struct stat st {};
+    EXPECT_EQ(lstat((dir + "/balloon.sav.2" + dead + ".new").c_str(), &st), 0) << "the link stays";
+
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+}
+
 // Two processes that each read a counter file, add one and replace it, a hundred times each,
 // under the folder's lock: no increment is lost. Without the lock the reads and replaces
 // interleave and increments vanish. A holder that never lets go delays a lock by a bounded time.
