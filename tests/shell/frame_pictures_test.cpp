@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,21 +20,17 @@
 #include "shell/messages.h"
 #include "system/random.h"
 #include "tests/display/gl_screen.h"
-#include "tests/support/screen_run.h"
+#include "tests/support/screen_run_fixture.h"
 #include "world/balloon_colour.h"
 #include "world/game_state.h"
 
 namespace {
 
-class FramePictures : public ::testing::Test {
+class FramePictures : public harness::ScreenRunTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(gltest::open_test_screen()) << "needs an X server with GLX in DISPLAY";
-        init_drawing();
-        init_fonts();
-        back_ = std::filesystem::current_path();
-        std::filesystem::current_path(SF_GAME_DIR);
-        harness::start_screen_run();
+        ScreenRunTest::SetUp();
+        if (HasFatalFailure()) return;
         // The beat runs from the run's start, as when the music started with it: without
         // sound it would run from whenever the clock began, and the sky's tints with it.
         game.musicStartTime = game.now;
@@ -44,9 +39,7 @@ protected:
 
     void TearDown() override {
         use_full_screen_round_trip(false);
-        release_all_transformed_sprites();
-        release_all_sprites();
-        std::filesystem::current_path(back_);
+        ScreenRunTest::TearDown();
     }
 
     // The picture of this frame, drawn with the plain round trip or without it. Drawing
@@ -128,8 +121,6 @@ protected:
         EXPECT_GT(distinct, 20) << scene << ": hardly anything drawn";
         expect_stored_picture(partial, scene, file);
     }
-
-    std::filesystem::path back_;
 };
 
 TEST_F(FramePictures, EveryScenePaintsThePixelsOfTheFullRoundTrip) {

@@ -3,7 +3,6 @@
 // typed, and the prompt's own pixels stay as they are without it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "display/canvas.h"
@@ -14,26 +13,16 @@
 #include "shell/replay_player.h"
 #include "shell/replay_recorder.h"
 #include "tests/display/gl_screen.h"
-#include "tests/support/screen_run.h"
+#include "tests/support/screen_run_fixture.h"
 #include "world/game_state.h"
 
 namespace {
 
-class WatchHint : public ::testing::Test {
+class WatchHint : public harness::ScreenRunTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(gltest::open_test_screen()) << "needs an X server with GLX in DISPLAY";
-        init_drawing();
-        init_fonts();
-        back_ = std::filesystem::current_path();
-        std::filesystem::current_path(SF_GAME_DIR);
-        harness::start_screen_run();
-    }
     void TearDown() override {
         stop_run_recording();
-        release_all_transformed_sprites();
-        release_all_sprites();
-        std::filesystem::current_path(back_);
+        ScreenRunTest::TearDown();
     }
     static std::vector<uint8_t> picture() {
         draw_frame();
@@ -54,7 +43,6 @@ protected:
             }
         return n;
     }
-    std::filesystem::path back_;
 };
 
 TEST_F(WatchHint, ShowsBelowTheFullyTypedPromptOfARecordedRun) {
