@@ -62,7 +62,8 @@ void give_back(const PlayerSwitches& s) {
 enum Watching { GO_ON, ENDED, QUIT };
 
 // The window's events and the keys: the close box ends the game, Escape or R the replay. Both
-// end on the key's release, so nothing of it is left held for the game afterwards.
+// end on the key's release, so nothing of it is left held for the game afterwards; the other
+// keys' releases are used up as they come.
 Watching take_events() {
     if (game.windowed)
         for (int code; (code = poll_window_event()) != EVENT_NONE;)
@@ -70,6 +71,9 @@ Watching take_events() {
     examine_keyboard();
     if (game.quitRequested || quit_signal_arrived()) return QUIT;
     if (key_released(KEY_ESCAPE) || key_released(KEY_R)) return ENDED;
+    // Every other key let go while the replay plays is used up here: one held when it began
+    // (S, an arrow) must not act in the game once it goes on.
+    key_released(ANY_KEY);
     return GO_ON;
 }
 

@@ -23,7 +23,8 @@ enum WatchEnd {
 };
 
 // Plays the replay in the open game; its start must fit the game's world (apply_run_start).
-// The player's record, switches and colour are back when it returns.
+// The player's record, switches and colour are back when it returns. Keys let go while it
+// plays are used up by it: none of them acts in the game afterwards.
 WatchEnd play_replay(const ReplayFile& replay, std::string* error);
 
 // W released after a game over while the run is recorded: the run is kept (save_run_replay),

@@ -379,6 +379,53 @@ TEST_F(ToggleKeys, WAfterAGameOverWatchesTheRunKeepsItAndStartsANewOne) {
     fs::remove_all(folder);
 }
 
+// S and M held when W starts the replay and let go while it plays: the replay uses the releases
+// up, so neither switches anything once the game goes on.
+TEST_F(ToggleKeys, KeysLetGoWhileWatchingDoNotActAfterwards) {
+    const std::string folder = harness::make_temp_folder("sf-watch-release");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    choose_save_folder();
+    load_level();
+    game.runStartTime = game.now;
+    begin_run_recording(PACE_CLASSIC);
+    FrameInput in{};
+    // Long enough (about eight seconds to watch) for the keys to come while it plays.
+    for (int i = 0; i < 600; ++i) {
+        in.now = game.now + 13;
+        run_world_step(in);
+    }
+    game.intro = 0;
+    enter_game_over();
+    for (const auto& [key, code] : {std::pair{"s", KEY_S}, std::pair{"m", KEY_M}}) {
+        x_key_down(key);
+        ASSERT_TRUE(frames_until([code = code] { return key_down(code) == 1; })) << key;
+    }
+    x_key_down("w");
+    ASSERT_TRUE(frames_until([] { return key_down(KEY_W) == 1; }));
+    game.messageText = "";
+
+    // The run's replay is written just before it plays: from then on the keys go up, and
+    // Escape ends the replay.
+    const fs::path kept = fs::path(folder) / "last.replay";
+    std::thread player([&] {
+        for (int i = 0; i < 3000 && !fs::exists(kept); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        desktop_.tool({"xdotool", "keyup", "s", "keyup", "m", "key", "Escape"});
+    });
+    x_key_up("w");
+    const bool ended = frames_until([] { return game.intro == 1; });
+    player.join();
+    ASSERT_TRUE(ended) << "the replay ended and a new run began";
+    frames(10);
+    EXPECT_EQ(game.soundOn, 1);
+    EXPECT_EQ(game.musicOn, 1);
+    EXPECT_EQ(game.messageText, "");
+    stop_run_recording();
+    fs::current_path(before);
+    fs::remove_all(folder);
+}
+
 TEST_F(ToggleKeys, CDoesNothingInFullScreenAndEscapeQuits) {
     game.windowed = 0;
     tap("c", KEY_C);
