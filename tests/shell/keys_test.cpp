@@ -98,6 +98,21 @@ protected:
         }
     }
 
+    // A run of `steps` world steps 13 ms apart (steering right, or with no key), recorded at the
+    // classic pace, kept in the current folder as the save folder.
+    static void record_run(int steps, bool right) {
+        choose_save_folder();
+        load_level();
+        game.runStartTime = game.now;
+        begin_run_recording(PACE_CLASSIC);
+        FrameInput in{};
+        in.steering.right = right;
+        for (int i = 0; i < steps; ++i) {
+            in.now = game.now + 13;
+            run_world_step(in);
+        }
+    }
+
     harness::XServer server_{"1024x768x24"};
     harness::Desktop desktop_{""};
     unsigned long window_ = 0;
@@ -342,17 +357,8 @@ TEST_F(ToggleKeys, WAfterAGameOverWatchesTheRunKeepsItAndStartsANewOne) {
     const std::string folder = harness::make_temp_folder("sf-watch-key");
     const fs::path before = fs::current_path();
     fs::current_path(folder);
-    choose_save_folder();
-    load_level();
-    game.runStartTime = game.now;
     game.recordAbu = 99;
-    begin_run_recording(PACE_CLASSIC);
-    FrameInput in{};
-    in.steering.right = true;
-    for (int i = 0; i < 120; ++i) {
-        in.now = game.now + 13;
-        run_world_step(in);
-    }
+    record_run(120, true);
     const int runs = game.runCount;
 
     // W does nothing while the run goes on.
@@ -385,16 +391,8 @@ TEST_F(ToggleKeys, KeysLetGoWhileWatchingDoNotActAfterwards) {
     const std::string folder = harness::make_temp_folder("sf-watch-release");
     const fs::path before = fs::current_path();
     fs::current_path(folder);
-    choose_save_folder();
-    load_level();
-    game.runStartTime = game.now;
-    begin_run_recording(PACE_CLASSIC);
-    FrameInput in{};
     // Long enough (about eight seconds to watch) for the keys to come while it plays.
-    for (int i = 0; i < 600; ++i) {
-        in.now = game.now + 13;
-        run_world_step(in);
-    }
+    record_run(600, false);
     game.intro = 0;
     enter_game_over();
     for (const auto& [key, code] : {std::pair{"s", KEY_S}, std::pair{"m", KEY_M}}) {
