@@ -34,6 +34,18 @@ var skyfloaterPage = (function () {
 
   Module['thisProgram'] = '/game/skyfloater';
   Module['preRun'] = (Module['preRun'] || []).concat([function () {
+    // The game's files, rebuilt by the page from its data (page.js), go where the desktop
+    // game has them; the program starts once they are in place.
+    addRunDependency('skyfloater-files');
+    Module['gameFiles'].then(function (files) {
+      files.forEach(function (file) {
+        var slash = file.name.lastIndexOf('/');
+        var folder = file.name.slice(0, slash) || '/';
+        FS.createPath('/', folder, true, true);
+        FS.createDataFile(folder, file.name.slice(slash + 1), file.data, true, true, true);
+      });
+      removeRunDependency('skyfloater-files');
+    });
     FS.mkdir(STORAGE);
     FS.mount(IDBFS, {}, STORAGE);
     ENV['XDG_DATA_HOME'] = STORAGE;
@@ -45,6 +57,7 @@ var skyfloaterPage = (function () {
     });
   }]);
   Module['onRuntimeInitialized'] = function () {
+    if (performance.mark) performance.mark('skyfloater:started');
     // The game folder is the page's data: not a place to write, so the game saves into the
     // save folder, as an installed game does.
     FS.chmod('/game', 365 /* 0555 */);
@@ -67,6 +80,7 @@ var skyfloaterPage = (function () {
       if (Module['frameTimes']) Module['frameTimes'].push(now);
       if (framesShown === 1) {
         Module['firstFrameAt'] = now;
+        if (performance.mark) performance.mark('skyfloater:first-frame');
         call('firstFrame', []);
       }
     },

@@ -30,8 +30,75 @@
   document.addEventListener('fullscreenchange', fit);
   fit();
 
+  // The program and its data load side by side from the start, while the browser still
+  // readies WebGL (a first context can take it a good part of a second): the WebAssembly
+  // compiles while it arrives, and the data is unpacked into the game's files
+  // (unpack_files.js) as soon as it is in. Marks on the page's timeline say when.
+  function mark(name) {
+    if (performance.mark) performance.mark('skyfloater:' + name);
+  }
+  var loads = window.AbortController ? new AbortController() : null;
+  var stopped = false;
+  function failedToLoad(error) {
+    if (stopped) return;
+    stopped = true;
+    loading.hidden = true;
+    showNotice('Skyfloater could not load', String(error));
+  }
+  function fetchOk(url) {
+    return fetch(url, loads ? { signal: loads.signal } : {}).then(function (response) {
+      if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+      return response;
+    });
+  }
+  var program = fetchOk('skyfloater.wasm').then(function (response) {
+    // Streaming needs the server to say what the file is; any other server gets it whole.
+    var type = response.headers.get('Content-Type') || '';
+    if (WebAssembly.compileStreaming && type.split(';')[0].trim() === 'application/wasm')
+      return WebAssembly.compileStreaming(response);
+    return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+  }).then(function (module) {
+    mark('compiled');
+    return module;
+  });
+  var gameFiles = fetchOk('skyfloater.data').then(function (response) {
+    // The bar follows the data as it arrives; a server that compresses it says no length of
+    // what arrives, and the bar then fills at the end.
+    var total = Number(response.headers.get('Content-Length')) || 0;
+    if (!response.body || !response.body.getReader || response.headers.get('Content-Encoding'))
+      return response.arrayBuffer();
+    var reader = response.body.getReader();
+    var parts = [];
+    var received = 0;
+    function next() {
+      return reader.read().then(function (part) {
+        if (part.done) return parts;
+        parts.push(part.value);
+        received += part.value.length;
+        if (total) fill.style.width = Math.min(100, 100 * received / total).toFixed(1) + '%';
+        return next();
+      });
+    }
+    return next().then(function () {
+      var bytes = new Uint8Array(received);
+      var at = 0;
+      parts.forEach(function (part) { bytes.set(part, at); at += part.length; });
+      return bytes;
+    });
+  }).then(function (bytes) {
+    mark('data');
+    status.textContent = 'Starting';
+    var files = unpackFiles(bytes);
+    mark('unpacked');
+    return files;
+  });
+  program.catch(failedToLoad);
+  gameFiles.catch(failedToLoad);
+
   var probe = document.createElement('canvas');
   if (!probe.getContext('webgl2')) {
+    stopped = true;
+    if (loads) loads.abort();
     loading.hidden = true;
     canvas.hidden = true;
     showNotice('Skyfloater cannot run here',
@@ -141,10 +208,18 @@
   window.Module = {
     page: page,
     canvas: canvas,
+    gameFiles: gameFiles,
+    instantiateWasm: function (imports, receive) {
+      program.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          mark('instantiated');
+          receive(instance, module);
+        });
+      }).catch(failedToLoad);
+      return {};
+    },
     setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
-      status.textContent = text ? text.replace(/\s*\(.*\)$/, '') : 'Starting';
+      if (text) status.textContent = text.replace(/\.+$/, '');
     },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
