@@ -4,11 +4,11 @@
     pack_files.py OUTPUT NAME=FILE...
 
 FILE is kept under the name NAME (its path in the game's file system); unpack_files.js
-rebuilds every file byte for byte. A 16-bit PCM WAV file keeps its bytes before and after the samples as they are and
-its samples coded as Shorten and FLAC code theirs: per block of samples the best of the fixed
-polynomial predictors of orders 0 to 4, and the residuals in Rice codes. A stereo file whose two
-channels are equal in every frame is coded once; other stereo files as left and right minus
-left. Any other file (pictures, music, the font, a WAV file of another format or with a broken
+rebuilds every file byte for byte. A 16-bit PCM WAV file keeps its bytes before and after the
+samples as they are and its samples coded as Shorten and FLAC code theirs: per block of samples
+the best of the fixed polynomial predictors of orders 0 to 4, and the residuals in Rice codes.
+A stereo file whose two channels are equal in every frame is coded once; other stereo files as
+left and right minus left. Any other file (pictures, music, the font, a WAV file of another format or with a broken
 header) is kept as it is.
 
 The packed file, all numbers little-endian:

@@ -83,7 +83,12 @@ var unpackFiles = (function () {
     function u8() { need(1); return bytes[pos++]; }
     function u16() { need(2); var v = view.getUint16(pos, true); pos += 2; return v; }
     function u32() { need(4); var v = view.getUint32(pos, true); pos += 4; return v; }
-    function take(count) { need(count); var part = bytes.subarray(pos, pos + count); pos += count; return part; }
+    function take(count) {
+      need(count);
+      var part = bytes.subarray(pos, pos + count);
+      pos += count;
+      return part;
+    }
 
     var magic = '';
     for (var m = 0; m < MAGIC.length; m++) magic += String.fromCharCode(u8());
@@ -103,7 +108,8 @@ var unpackFiles = (function () {
       var frames = u32();
       var head = take(u32());
       var tail = take(u32());
-      if ((channels !== 1 && channels !== 2) || head.length + 2 * channels * frames + tail.length !== length)
+      var size = head.length + 2 * channels * frames + tail.length;
+      if ((channels !== 1 && channels !== 2) || size !== length)
         throw new Error('the packed files are damaged');
       var samples = new Int32Array(frames * channels);
       if (channels === 1) {

@@ -5,8 +5,12 @@
 
 The packer (platform/web/pack_files.py) and the page's unpacker (platform/web/unpack_files.js,
 run by node) on the game's own files and on WAV files made to reach the coder's edges; and the
-page in a real headless Chromium, whose rebuilt game folder must hold the files of game/.
+page in a real headless Chromium, whose rebuilt game folder must hold the files of game/; and
+the page's font, kept to the characters the game draws, rendering each of them as the whole
+face does.
 """
+import ctypes
+import ctypes.util
 import hashlib
 import json
 import math
@@ -26,6 +30,8 @@ import cdp  # noqa: E402
 import pack_files  # noqa: E402
 
 PAGE = None
+# The whole face the page's font is kept from (cmake/Web.cmake).
+WHOLE_FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 UNPACK = os.path.join(ROOT, "platform", "web", "unpack_files.js")
 # Node reads a pack and prints each rebuilt file as name and hex bytes, or the error it threw.
 NODE_UNPACK = """
@@ -105,6 +111,72 @@ def tone(count, step=1):
     return [((i * 977 * step) % 65536) - 32768 for i in range(count)]
 
 
+class Generic(ctypes.Structure):
+    _fields_ = [("data", ctypes.c_void_p), ("finalizer", ctypes.c_void_p)]
+
+
+class Bitmap(ctypes.Structure):
+    _fields_ = [("rows", ctypes.c_uint), ("width", ctypes.c_uint), ("pitch", ctypes.c_int),
+                ("buffer", ctypes.POINTER(ctypes.c_ubyte)), ("num_grays", ctypes.c_ushort),
+                ("pixel_mode", ctypes.c_ubyte), ("palette_mode", ctypes.c_ubyte),
+                ("palette", ctypes.c_void_p)]
+
+
+class GlyphSlot(ctypes.Structure):
+    """FreeType's FT_GlyphSlotRec, as far as the rendered bitmap."""
+    _fields_ = [("library", ctypes.c_void_p), ("face", ctypes.c_void_p),
+                ("next", ctypes.c_void_p), ("glyph_index", ctypes.c_uint), ("generic", Generic),
+                ("metrics", ctypes.c_long * 8), ("linear", ctypes.c_long * 2),
+                ("advance", ctypes.c_long * 2), ("format", ctypes.c_int), ("bitmap", Bitmap),
+                ("bitmap_left", ctypes.c_int), ("bitmap_top", ctypes.c_int)]
+
+
+class SizeRec(ctypes.Structure):
+    _fields_ = [("face", ctypes.c_void_p), ("generic", Generic), ("ppem", ctypes.c_ushort * 2),
+                ("scale", ctypes.c_long * 2), ("metrics", ctypes.c_long * 4)]
+
+
+class FaceRec(ctypes.Structure):
+    """FreeType's FT_FaceRec, as far as its glyph slot and size."""
+    _fields_ = [("counts", ctypes.c_long * 5), ("names", ctypes.c_char_p * 2),
+                ("num_fixed_sizes", ctypes.c_int), ("available_sizes", ctypes.c_void_p),
+                ("num_charmaps", ctypes.c_int), ("charmaps", ctypes.c_void_p),
+                ("generic", Generic), ("bbox", ctypes.c_long * 4),
+                ("units_per_EM", ctypes.c_ushort), ("lines", ctypes.c_short * 7),
+                ("glyph", ctypes.POINTER(GlyphSlot)), ("size", ctypes.POINTER(SizeRec))]
+
+
+def rendered_glyphs(font, sizes):
+    """What FreeType renders of each character 0 to 255 at each pixel size, as the game asks
+    for it (FT_Load_Char with FT_LOAD_RENDER): the size's metrics, then per character its
+    metrics, advance, bitmap place and rows (None where it cannot be loaded)."""
+    freetype = ctypes.CDLL(ctypes.util.find_library("freetype"))
+    library = ctypes.c_void_p()
+    face = ctypes.POINTER(FaceRec)()
+    if freetype.FT_Init_FreeType(ctypes.byref(library)) != 0:
+        raise RuntimeError("FreeType did not start")
+    try:
+        if freetype.FT_New_Face(library, font.encode(), ctypes.c_long(0), ctypes.byref(face)):
+            raise RuntimeError("FreeType cannot read " + font)
+        out = []
+        for size in sizes:
+            freetype.FT_Set_Pixel_Sizes(face, ctypes.c_uint(0), ctypes.c_uint(size))
+            out.append(tuple(face.contents.size.contents.metrics))
+            for ch in range(256):
+                if freetype.FT_Load_Char(face, ctypes.c_ulong(ch), ctypes.c_int(4)) != 0:
+                    out.append(None)
+                    continue
+                slot = face.contents.glyph.contents
+                bitmap = slot.bitmap
+                rows = [bytes(bitmap.buffer[r * bitmap.pitch:r * bitmap.pitch + bitmap.width])
+                        for r in range(bitmap.rows)]
+                out.append((tuple(slot.metrics), tuple(slot.advance), slot.bitmap_left,
+                            slot.bitmap_top, bitmap.width, bitmap.rows, rows))
+        return out
+    finally:
+        freetype.FT_Done_FreeType(library)
+
+
 class PackTest(unittest.TestCase):
     def test_game_files_come_back_byte_for_byte(self):
         entries = []
@@ -173,6 +245,19 @@ class PackTest(unittest.TestCase):
 
 
 class PageTest(unittest.TestCase):
+    def test_font_renders_as_the_whole_face(self):
+        with open(os.path.join(PAGE, "skyfloater.data"), "rb") as f:
+            files = node_unpack(f.read())
+        with tempfile.NamedTemporaryFile(suffix=".ttf") as kept:
+            kept.write(files["/fonts/LiberationSans-Regular.ttf"])
+            kept.flush()
+            self.assertLess(os.path.getsize(kept.name), os.path.getsize(WHOLE_FONT) / 4)
+            sizes = range(6, 61)
+            whole, ours = rendered_glyphs(WHOLE_FONT, sizes), rendered_glyphs(kept.name, sizes)
+        self.assertEqual(len(whole), len(ours))
+        for i, (a, b) in enumerate(zip(whole, ours)):
+            self.assertEqual(a, b, "size %d, character %d" % (sizes[i // 257], i % 257 - 1))
+
     def test_page_rebuilds_the_game_folder(self):
         expected = {}
         for folder in ("see", "hearm"):
@@ -191,7 +276,8 @@ class PageTest(unittest.TestCase):
                   for (var folder of ['/game/see', '/game/hearm']) {
                     for (var name of FS.readdir(folder)) {
                       if (name === '.' || name === '..') continue;
-                      var digest = await crypto.subtle.digest('SHA-256', FS.readFile(folder + '/' + name));
+                      var bytes = FS.readFile(folder + '/' + name);
+                      var digest = await crypto.subtle.digest('SHA-256', bytes);
                       hashes[folder + '/' + name] = Array.from(new Uint8Array(digest),
                         function (b) { return ('0' + b.toString(16)).slice(-2); }).join('');
                     }
