@@ -1,10 +1,6 @@
 // The desktop host: a plain loop, real threads, a real file system.
 #include "platform/host.h"
 
-#include <signal.h>
-
-#include <cerrno>
-
 void host_run_loop(HostLoopPass pass, HostLoopEnd end) {
     while (pass()) {
     }
@@ -24,9 +20,3 @@ bool host_toggle_full_screen() {
 }
 
 void host_keep_written_files() {}
-
-bool host_process_running(int pid) {
-    // Signal 0 only asks whether the process exists; ESRCH is the one answer meaning it does
-    // not (EPERM: it exists and belongs to someone else).
-    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
-}

@@ -28,9 +28,3 @@ bool host_toggle_full_screen();
 // where the file system keeps it; the browser copies the changed files into its storage (in the
 // background: done soon after this returns).
 void host_keep_written_files();
-
-// Whether the process with this id may still be running, for telling a file a running writer
-// is still making from one a killed writer left behind. The desktop asks the system (a process
-// of another user counts as running; only one that no longer exists does not); in a browser
-// the page is the only writer and nothing else runs beside it: false.
-bool host_process_running(int pid);

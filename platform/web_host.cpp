@@ -62,8 +62,3 @@ bool host_toggle_full_screen() {
 void host_keep_written_files() {
     sf_page_keep_files();
 }
-
-bool host_process_running(int) {
-    // One page writes the files; a temporary file of an earlier visit has no writer any more.
-    return false;
-}

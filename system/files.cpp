@@ -1,18 +1,14 @@
 #include "system/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <thread>
 
+#include "platform/file_system.h"
 #include "platform/host.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -139,21 +135,6 @@ ObjectId open_with(ObjectId number, const std::string& path, const char* const* 
     });
 }
 
-// The path opened for reading when it names a regular file. Opening does not wait (a FIFO
-// without a writer would block an ordinary open); the file then reads as usual.
-FILE* open_regular_for_reading(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    const int flags = fcntl(fd, F_GETFL);
-    FILE* stream = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 &&
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-        stream = fdopen(fd, "r");
-    if (!stream) close(fd);
-    return stream;
-}
-
 }  // namespace
 
 void init_files() {
@@ -170,7 +151,8 @@ ObjectId read_file(ObjectId number, const std::string& path) {
 }
 
 ObjectId read_regular_file(ObjectId number, const std::string& path) {
-    return open_with_stream(number, [&] { return open_regular_for_reading(path); });
+    // Opening does not wait (a FIFO without a writer would block an ordinary open).
+    return open_with_stream(number, [&] { return open_regular_stream(path); });
 }
 
 ObjectId open_file(ObjectId number, const std::string& path) {
@@ -232,31 +214,33 @@ int read_line_within(ObjectId number, size_t limit, std::string* line) {
 
 WholeFileResult read_whole_file(const std::string& path, size_t limit, std::string* bytes) {
     bytes->clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? WHOLE_FILE_MISSING : WHOLE_FILE_FAILED;
-    struct stat st {};
-    WholeFileResult result = WHOLE_FILE_READ;
-    if (fstat(fd, &st) != 0)
-        result = WHOLE_FILE_FAILED;
-    else if (!S_ISREG(st.st_mode))
-        result = WHOLE_FILE_NOT_REGULAR;
-    else if (uint64_t(st.st_size) > limit)
-        result = WHOLE_FILE_TOO_LARGE;
-    if (result != WHOLE_FILE_READ) {
-        close(fd);
-        return result;
+    const OpenedFile file = open_regular_for_reading(path);
+    switch (file.kind) {
+        case OPENED_REGULAR:
+            break;
+        case OPEN_MISSING:
+            return WHOLE_FILE_MISSING;
+        case OPEN_NOT_REGULAR:
+            return WHOLE_FILE_NOT_REGULAR;
+        case OPEN_FAILED:
+            return WHOLE_FILE_FAILED;
+    }
+    if (file.size > limit) {
+        close_descriptor(file.descriptor);
+        return WHOLE_FILE_TOO_LARGE;
     }
     // The size is only a hint: the file may change while it is read, so the bound is kept on
     // what arrives, one byte past the limit telling that it grew too large.
-    bytes->resize(size_t(st.st_size) + 1 <= limit ? size_t(st.st_size) + 1 : limit + 1);
+    bytes->resize(size_t(file.size) + 1 <= limit ? size_t(file.size) + 1 : limit + 1);
+    WholeFileResult result = WHOLE_FILE_READ;
     size_t done = 0;
     for (;;) {
         if (done == bytes->size()) {
             if (done > limit) break;
             bytes->resize(done + 1 + (limit - done < 65536 ? limit - done : 65536));
         }
-        const ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const int64_t n =
+            read_descriptor(file.descriptor, bytes->data() + done, bytes->size() - done);
         if (n < 0) {
             result = WHOLE_FILE_FAILED;
             break;
@@ -264,53 +248,32 @@ WholeFileResult read_whole_file(const std::string& path, size_t limit, std::stri
         if (n == 0) break;
         done += size_t(n);
     }
-    close(fd);
+    close_descriptor(file.descriptor);
     if (result == WHOLE_FILE_READ && done > limit) result = WHOLE_FILE_TOO_LARGE;
     bytes->resize(result == WHOLE_FILE_READ ? done : 0);
     return result;
 }
 
 int create_directory(const std::string& path) {
-    return mkdir(path.c_str(), 0700) == 0 ? 1 : 0;
+    return make_folder(path) == FOLDER_MADE ? 1 : 0;
 }
 
 std::string temporary_name(const std::string& path) {
-    return path + "." + std::to_string(getpid()) + ".new";
+    return path + "." + std::to_string(current_process_id()) + ".new";
 }
 
 int replace_file(const std::string& path, std::string_view text) {
     const std::string temporaryPath = temporary_name(path);
     // Whatever holds the temporary name is a leftover: a link is not followed out of the folder
     // and a FIFO is not waited on; the text goes into a new file of its own.
-    unlink(temporaryPath.c_str());
-    const int fd = open(temporaryPath.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return 0;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && std::rename(temporaryPath.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
+    remove_name(temporaryPath);
+    if (!write_new_file_synced(temporaryPath, text) || !rename_over(temporaryPath, path)) {
         std::remove(temporaryPath.c_str());
         return 0;
     }
     // The rename itself reaches the disk with the folder's entry; a folder that cannot be
     // synced (some filesystems refuse) still holds the complete new file.
-    const std::string folder = path_part(path).empty() ? "." : path_part(path);
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+    sync_folder(path_part(path).empty() ? "." : path_part(path));
     // A browser's file system lives in memory; its storage gets a copy of the new file.
     host_keep_written_files();
     return 1;
@@ -339,55 +302,50 @@ int temporary_writer(std::string_view entry, std::string_view name) {
 }  // namespace
 
 int remove_stale_temporary_files(const std::string& folder, const std::vector<std::string>& names) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return 0;
+    const auto entries = list_folder(folder.empty() ? "." : folder);
+    if (!entries) return 0;
     int removed = 0;
-    while (const dirent* entry = readdir(dir)) {
+    for (const std::string& entry : *entries) {
         int pid = 0;
         for (const std::string& name : names)
-            if ((pid = temporary_writer(entry->d_name, name)) != 0) break;
-        if (pid == 0 || host_process_running(pid)) continue;
-        const std::string path = folder + entry->d_name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
-            continue;
-        if (unlink(path.c_str()) == 0) ++removed;
+            if ((pid = temporary_writer(entry, name)) != 0) break;
+        if (pid == 0 || process_running(pid)) continue;
+        const std::string path = folder + entry;
+        if (is_own_regular_file(path) && remove_name(path)) ++removed;
     }
-    closedir(dir);
     return removed;
 }
 
 FolderLock::FolderLock(const std::string& path) {
-    const std::string folder = path_part(path).empty() ? "." : path_part(path);
-    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = open_folder(path_part(path).empty() ? "." : path_part(path));
     if (fd_ < 0) return;
     // Polled rather than waited for, so that a holder that never lets go costs a bounded time.
     constexpr int TRIES = 400;
-    const struct timespec step = {0, 5 * 1000 * 1000};
+    constexpr auto STEP = std::chrono::milliseconds(5);
     for (int i = 0; i < TRIES; ++i) {
-        if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        const LockAttempt attempt = try_lock_exclusive(fd_);
+        if (attempt == LOCK_TAKEN) {
             held_ = true;
             return;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) return;
-        nanosleep(&step, nullptr);
+        if (attempt == LOCK_REFUSED) return;
+        std::this_thread::sleep_for(STEP);
     }
 }
 
 FolderLock::~FolderLock() {
     // Closing the folder gives the lock back.
-    if (fd_ >= 0) close(fd_);
+    close_descriptor(fd_);
 }
 
 int64_t file_size(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return -1;
-    if (S_ISDIR(st.st_mode)) return -2;
-    return int64_t(st.st_size);
+    const PathInfo info = path_info(path);
+    if (!info.exists) return -1;
+    return info.folder ? -2 : info.size;
 }
 
 int set_current_directory(const std::string& path) {
-    return chdir(path.c_str()) == 0 ? 0 : -1;
+    return change_current_folder(path) ? 0 : -1;
 }
 
 std::string path_part(std::string_view path) {

@@ -1,8 +1,7 @@
 #include "system/program.h"
 
-#include <unistd.h>
-
 #include "platform/host.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -35,17 +34,8 @@ void set_program_arguments(int argc, const char* const* argv) {
 }
 
 std::string program_filename() {
-    // Grow the buffer while the link fills it, since the name may have been cut.
-    std::string buffer(255, '\0');
-    for (;;) {
-        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) break;
-        if (size_t(n) < buffer.size()) {
-            buffer.resize(size_t(n));
-            return buffer;
-        }
-        buffer.resize(size_t(n) + 256);
-    }
+    std::string file = running_program_file();
+    if (!file.empty()) return file;
     return arguments.empty() ? std::string() : arguments[0];
 }
 

@@ -1,9 +1,9 @@
 #include "system/random.h"
 
-#include <pthread.h>
-#include <sys/time.h>
-
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -53,10 +53,10 @@ void seed_with(uint32_t s) {
 void ensure_seeded() {
     if (gen.seeded) return;
     gen.seeded = true;
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    auto clockPart = uint32_t(tv.tv_sec) * 1000u + uint32_t(tv.tv_usec / 1000);
-    auto threadPart = uint32_t(uintptr_t(pthread_self()));
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto clockPart =
+        uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
+    const auto threadPart = uint32_t(std::hash<std::thread::id>{}(std::this_thread::get_id()));
     seed_with(clockPart ^ threadPart);
 }
 

@@ -1,11 +1,9 @@
 #include "system/save_folder.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
+
+#include "platform/file_system.h"
+#include "platform/user_folder.h"
 
 namespace {
 
@@ -26,14 +24,14 @@ std::string with_slash(std::string path) {
 std::string home_folder() {
     const char* home = std::getenv("HOME");
     if (is_absolute(home)) return home;
-    const passwd* entry = getpwuid(getuid());
-    if (entry && is_absolute(entry->pw_dir)) return entry->pw_dir;
+    std::string listed = user_database_home();
+    if (is_absolute(listed.c_str())) return listed;
     return {};
 }
 
 bool is_folder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const PathInfo info = path_info(path);
+    return info.exists && info.folder;
 }
 
 }  // namespace
@@ -47,7 +45,7 @@ std::string user_save_folder() {
 }
 
 void choose_save_folder() {
-    chosen = access(".", W_OK | X_OK) == 0 ? DATA_FOLDER : user_save_folder();
+    chosen = may_change_folder(".") ? DATA_FOLDER : user_save_folder();
 }
 
 const std::string& save_folder() {
@@ -68,7 +66,7 @@ int make_save_folder() {
     for (size_t slash = chosen.find('/', 1); slash != std::string::npos;
          slash = chosen.find('/', slash + 1)) {
         const std::string part = chosen.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return 0;
+        if (make_folder(part) == FOLDER_FAILED) return 0;
     }
     return is_folder(chosen) ? 1 : 0;
 }
