@@ -57,8 +57,9 @@ bool close_descriptor(int descriptor);
 // the caller to remove (a full disk leaves a part).
 bool write_new_file_synced(const std::string& path, std::string_view bytes);
 
-// Renames from over to as one step (rename(2)): to, when it exists, is replaced; both must be
-// on the same file system. False when it failed, and nothing moved.
+// Renames from over to as one step (rename(2)): to, when it exists, is replaced (a link at to
+// is replaced itself, its target is left alone); both must be on the same file system. False
+// when it failed, and nothing moved.
 bool rename_over(const std::string& from, const std::string& to);
 
 // Removes the name (unlink(2)): a link itself and never its target, never a folder. False when
@@ -69,8 +70,8 @@ bool remove_name(const std::string& path);
 // folder cannot be opened or the file system refuses to sync folders.
 bool sync_folder(const std::string& folder);
 
-// The names in a folder, "." and ".." left out, in the order the file system gives them; empty
-// (no value) when the folder cannot be read.
+// The names in a folder (a link to a folder is followed), "." and ".." left out, in the order
+// the file system gives them; no value when it is no folder or cannot be read.
 std::optional<std::vector<std::string>> list_folder(const std::string& folder);
 
 // True when path itself (a link not followed) is a regular file owned by this process's
@@ -99,7 +100,7 @@ MadeFolder make_folder(const std::string& path);
 
 // What a path names, links followed (stat(2)).
 struct PathInfo {
-    bool exists = false;  // false also when it cannot be examined (no search permission)
+    bool exists = false;  // false also for a dangling link and what cannot be examined
     bool folder = false;
     int64_t size = 0;  // bytes, for what is not a folder
 };
