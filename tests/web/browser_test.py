@@ -29,6 +29,7 @@ KEY_R = ("KeyR", 82)
 KEY_C = ("KeyC", 67)
 KEY_F = ("KeyF", 70)
 SHIFT = ("ShiftLeft", 16)
+CONTROL = ("ControlLeft", 17)
 # The canvas, which the page shows at exactly 640 x 480 in the browser's 640 x 480 view.
 CANVAS = {"x": 0, "y": 0, "width": 640, "height": 480}
 # Where the balloon floats in the intro (its colour is chosen at random at every start), and
@@ -36,22 +37,100 @@ CANVAS = {"x": 0, "y": 0, "width": 640, "height": 480}
 INTRO_BALLOON = (500, 220, 565, 292)
 INTRO_STRING = (515, 280, 550, 400)
 SAVE_FILE = "/persist/skyfloater/balloon.sav"
+# The level's first weapon: a thrower tosses the sling up right where the balloon waits at the
+# start of play, so a balloon left alone catches it. The colours are the sling's (drawn over the
+# balloon while it is held) and its stone's, which no other picture of the game has.
+SLING = (146, 88, 48)
+STONE = (164, 160, 152)
+
+# Holds the game's frames from the page's first one on: the page gets its animation frames as
+# usual, but the game's callback waits for them while window.holdAfterFrame frames have been
+# shown (0 lets them all through). Held like this the picture stays the game's first frame for
+# as long as the check looks at it, however slowly the machine makes screenshots.
+FRAME_HOLD = """(() => {
+    const request = window.requestAnimationFrame.bind(window);
+    window.holdAfterFrame = 1;
+    window.requestAnimationFrame = callback => request(function frame(time) {
+        const shown = (window.Module && window.Module.framesShown) || 0;
+        if (window.holdAfterFrame > 0 && shown >= window.holdAfterFrame) return request(frame);
+        callback(time);
+    });
+})();"""
+
+# A game pad for a browser that has none, as the Gamepad API gives one: navigator.getGamepads
+# lists it once window.testPad.connect() has announced it with a 'gamepadconnected' event, in
+# the "standard" layout (buttons 0 A, 1 B, 9 Start, 12-15 D-pad up, down, left, right; axes
+# 0 and 1 the left stick). Each change moves its timestamp on, as a real pad's state does.
+GAME_PAD = """(() => {
+    const pads = [null, null, null, null];
+    const pad = {
+        id: 'Skyfloater test pad (STANDARD GAMEPAD)', index: 0, connected: true,
+        mapping: 'standard', timestamp: performance.now(), axes: [0, 0, 0, 0],
+        buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+    };
+    Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: () => pads});
+    const changed = () => { pad.timestamp = performance.now() + Math.random(); };
+    window.testPad = {
+        connect() {
+            pads[0] = pad;
+            const event = new Event('gamepadconnected');
+            Object.defineProperty(event, 'gamepad', {value: pad});
+            window.dispatchEvent(event);
+        },
+        button(index, pressed) {
+            pad.buttons[index] = {pressed, touched: pressed, value: pressed ? 1 : 0};
+            changed();
+        },
+        axis(index, value) {
+            pad.axes[index] = value;
+            changed();
+        },
+    };
+})();"""
+PAD_A, PAD_DPAD_LEFT = 0, 14
 
 
 class PageTest(unittest.TestCase):
+    """The checks share one browser; each opens the game afresh on a page with no storage."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = cdp.static_server(PAGE)
+        cls.url = cls.server.__enter__()
+        try:
+            cls.browser = cdp.Browser()
+        except BaseException:
+            cls.server.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.__exit__(None, None, None)
+
     def setUp(self):
-        self.server = cdp.static_server(PAGE)
-        self.url = self.server.__enter__()
-        self.browser = cdp.Browser()
+        self.scripts = []
+        # The last check's page is left first, so nothing of it writes into the storage after
+        # it was cleared.
+        self.browser.navigate("about:blank")
+        self.browser.clear_storage(self.url)
+        self.since = self.browser.event_count()
 
     def tearDown(self):
-        self.browser.close()
-        self.server.__exit__(None, None, None)
+        for handle in self.scripts:
+            self.browser.remove_script(handle)
 
-    def open_game(self):
+    def add_script(self, source):
+        self.scripts.append(self.browser.add_script(source))
+
+    def console_errors(self):
+        return self.browser.console_errors(self.since)
+
+    def open_game(self, frames=3):
         self.browser.navigate(self.url + "index.html")
-        self.browser.wait_for("typeof Module === 'object' && (Module.framesShown || 0) >= 3",
-                              timeout=120, what="the game's first frames")
+        self.browser.wait_for(
+            "typeof Module === 'object' && (Module.framesShown || 0) >= %d" % frames,
+            timeout=120, what="the game's first frames")
 
     def start_play(self):
         """Leaves the intro with a tap of Down and waits until the balloon has floated to its
@@ -80,36 +159,95 @@ class PageTest(unittest.TestCase):
         b.evaluate("document.getElementById('sound').style.visibility = ''")
         return shot
 
-    def test_intro_is_the_desktop_frame_and_sound_starts_with_a_key(self):
-        self.open_game()
+    def wait_for_the_sling(self, balloon):
+        """Waits until the balloon, left where it rests in play, holds the sling the level's
+        thrower tosses up to it, and returns the picture that shows it."""
+        start = self.browser.frames()
+        while True:
+            shown = self.picture()
+            centre = pictures.centre_of_colour(shown, balloon)
+            if centre:
+                x, y = centre
+                if pictures.pixels_of_colour(shown, SLING, (x - 70, y - 70, x + 70, y + 70)) > 60:
+                    return shown
+            self.assertLess(self.browser.frames(), start + 600, "the balloon caught no sling")
+            self.browser.wait_frames(5)
+
+    def expect_shots(self, balloon, press, release, what):
+        """With the sling held and no stone flying yet, press makes the balloon shoot: stones
+        fly to its right until release."""
         b = self.browser
-        # Everything of the intro that is not chosen at random at each start (the balloon's
-        # colour, the backdrop blocks) is the desktop's picture, pixel for pixel. The thrower
-        # waves: one of the frames shows him as the desktop's frame does.
+        held = self.wait_for_the_sling(balloon)
+        self.assertEqual(pictures.pixels_of_colour(held, STONE), 0, "a stone flew before " + what)
+        press()
+        start = b.frames()
+        try:
+            while True:
+                shown = self.picture()
+                stones = pictures.centre_of_colour(shown, STONE, least=20)
+                at = pictures.centre_of_colour(shown, balloon)
+                if stones and at and stones[0] > at[0]:
+                    break
+                if b.frames() >= start + 150:
+                    self.fail(what + " shot no stone (the picture is in %s)"
+                              % self.keep(b.screenshot_png(CANVAS), "shots"))
+                b.wait_frames(3)
+        finally:
+            release()
+
+    def expect_steering(self, right, left, what):
+        """right(down) and left(down) press and let go of the controls that steer the balloon
+        right and left: right moves it right, then left (held longer, as it first has to stop
+        the drift) moves it left. Hostile objects come and push the balloon back when they hit
+        it, so a try that met one is made again, at most three times in all."""
+        b = self.browser
+        balloon = self.balloon
+        seen = []
+        for _ in range(3):
+            start = pictures.centre_of_colour(self.picture(), balloon)
+            self.assertIsNotNone(start, "no balloon in the picture")
+            right(True)
+            b.wait_frames(40)
+            right(False)
+            after_right = pictures.centre_of_colour(self.picture(), balloon)
+            left(True)
+            b.wait_frames(60)
+            left(False)
+            after_left = pictures.centre_of_colour(self.picture(), balloon)
+            seen.append((start, after_right, after_left))
+            if after_right and after_left and after_right[0] > start[0] + 20 and \
+                    after_left[0] < after_right[0] - 20:
+                return
+        self.fail("the balloon did not follow %s: %s" % (what, seen))
+
+    def keep(self, png, name):
+        """Keeps a picture the check saw for the failure's message; returns its path."""
+        path = os.path.join(tempfile.gettempdir(), "skyfloater-web-%s.png" % name)
+        with open(path, "wb") as f:
+            f.write(png)
+        return path
+
+    def test_intro_is_the_desktop_frame_and_sound_starts_with_a_key(self):
+        # The game's first frame, held while it is looked at: everything of the intro that is
+        # not chosen at random at each start (the balloon's colour, the backdrop blocks) is
+        # the desktop's picture, pixel for pixel. Only the balloon bobs in the intro, and the
+        # view moves on only after it, so the first frame is the desktop's intro frame.
+        self.add_script(FRAME_HOLD)
+        self.open_game(frames=1)
+        b = self.browser
         with open(DESKTOP_INTRO, "rb") as f:
             desktop = pictures.decode_png(f.read())
-        best = None
-        # The matching frame comes round with the thrower's wave; a slow screenshot on a busy
-        # machine sees fewer of the frames, so it looks at many.
-        for _ in range(150):
-            shown = self.picture()
-            largest, differing, compared = pictures.compare_fixed_parts(
-                shown, desktop, [INTRO_BALLOON, INTRO_STRING])
-            # A frame that leaves too little to compare (the black one before the intro is
-            # drawn) does not count.
-            if compared > 200000:
-                if best is None or differing < best[1]:
-                    best = (largest, differing)
-                if largest <= 1:
-                    break
-            b.wait_frames(2)
-        self.assertIsNotNone(best, "no frame of the intro showed")
-        if best[0] > 1:
-            kept = os.path.join(tempfile.gettempdir(), "skyfloater-web-intro.png")
-            with open(kept, "wb") as f:
-                f.write(self.browser.screenshot_png(CANVAS))
-            self.fail("no intro frame is the desktop's: at best %d pixels differ, by up to %d "
-                      "(the last one is in %s)" % (best[1], best[0], kept))
+        shown = self.picture()
+        largest, differing, compared = pictures.compare_fixed_parts(
+            shown, desktop, [INTRO_BALLOON, INTRO_STRING])
+        if largest > 1 or compared < 200000:
+            kept = self.keep(self.browser.screenshot_png(CANVAS), "intro")
+            self.fail("the intro is not the desktop's: %d of %d pixels differ, by up to %d "
+                      "(the picture is in %s)" % (differing, compared, largest, kept))
+        self.assertEqual(b.frames(), 1, "the held game went on")
+        # Let go, the game goes on from there.
+        b.evaluate("window.holdAfterFrame = 0")
+        b.wait_frames(10)
         # Without a gesture the browser keeps the sound off, and the page says how to start it.
         self.assertFalse(b.evaluate("document.getElementById('sound').hidden"))
         self.assertEqual(b.evaluate("document.getElementById('sound').textContent"),
@@ -119,38 +257,22 @@ class PageTest(unittest.TestCase):
         b.wait_for("Module.SDL2 && Module.SDL2.audioContext && "
                    "Module.SDL2.audioContext.state === 'running'", what="sound running")
         b.wait_for("document.getElementById('sound').hidden", what="the sound line gone")
-        self.assertEqual(b.console_errors(), [])
+        self.assertEqual(self.console_errors(), [])
 
     def test_arrow_keys_steer_the_balloon(self):
         self.open_game()
+        self.balloon = self.start_play()
         b = self.browser
-        balloon = self.start_play()
-        # Right moves the balloon right, then Left (held longer, as it first has to stop the
-        # drift) moves it left. Hostile objects come at random and push the balloon back when
-        # they hit it, so a try that met one is made again, at most three times in all.
-        seen = []
-        for _ in range(3):
-            start = pictures.centre_of_colour(self.picture(), balloon)
-            self.assertIsNotNone(start, "no balloon in the picture")
-            b.key(*ARROW_RIGHT)
-            b.wait_frames(40)
-            b.key(*ARROW_RIGHT, down=False)
-            right = pictures.centre_of_colour(self.picture(), balloon)
-            b.key(*ARROW_LEFT)
-            b.wait_frames(60)
-            b.key(*ARROW_LEFT, down=False)
-            left = pictures.centre_of_colour(self.picture(), balloon)
-            seen.append((start, right, left))
-            if right and left and right[0] > start[0] + 20 and left[0] < right[0] - 20:
-                break
-        else:
-            self.fail("the balloon did not follow Right and Left: %s" % seen)
-        self.assertEqual(b.console_errors(), [])
+        self.expect_steering(lambda down: b.key(*ARROW_RIGHT, down=down),
+                             lambda down: b.key(*ARROW_LEFT, down=down), "Right and Left")
+        self.assertEqual(self.console_errors(), [])
 
-    def test_a_run_ends_in_game_over_and_r_starts_another(self):
+    def test_control_fires_then_the_run_ends_in_game_over_and_r_starts_another(self):
         self.open_game()
         b = self.browser
         balloon = self.start_play()
+        self.expect_shots(balloon, lambda: b.key(*CONTROL), lambda: b.key(*CONTROL, down=False),
+                          "Control")
         # Left alone the balloon is hit until its health runs out (some 40 s); in the game-over
         # state it drifts on undrawn.
         gone = 0
@@ -170,7 +292,24 @@ class PageTest(unittest.TestCase):
                 break
             b.wait_frames(5)
         self.assertIsNotNone(again, "R started no new run")
-        self.assertEqual(b.console_errors(), [])
+        self.assertEqual(self.console_errors(), [])
+
+    def test_a_pad_plugged_in_during_play_fires_and_steers(self):
+        # The browser's Gamepad API as SDL reads it, with a pad in the "standard" layout
+        # announced once play has begun: A fires, the stick and the D-pad steer.
+        self.add_script(GAME_PAD)
+        self.open_game()
+        b = self.browser
+        self.balloon = self.start_play()
+        b.evaluate("testPad.connect()")
+        self.expect_shots(self.balloon, lambda: b.evaluate("testPad.button(%d, true)" % PAD_A),
+                          lambda: b.evaluate("testPad.button(%d, false)" % PAD_A), "the pad's A")
+        self.expect_steering(
+            lambda down: b.evaluate("testPad.axis(0, %d)" % (1 if down else 0)),
+            lambda down: b.evaluate("testPad.button(%d, %s)" % (PAD_DPAD_LEFT,
+                                                               "true" if down else "false")),
+            "the pad's stick and D-pad")
+        self.assertEqual(self.console_errors(), [])
 
     def test_shift_f_switches_the_page_to_full_screen_and_back_while_the_run_goes_on(self):
         self.open_game()
@@ -185,7 +324,7 @@ class PageTest(unittest.TestCase):
             b.wait_frames(10)  # the game goes on: no new start, no end
             self.assertTrue(b.evaluate("document.getElementById('notice').hidden"))
         self.assertGreater(b.frames(), start + 20, "the game started again")
-        self.assertEqual(b.console_errors(), [])
+        self.assertEqual(self.console_errors(), [])
 
     def test_c_picks_the_balloon_colour_in_the_pages_colour_input(self):
         self.open_game()
@@ -207,7 +346,7 @@ class PageTest(unittest.TestCase):
             self.assertLess(b.frames(), start + 200, "the balloon did not take the chosen colour")
             b.wait_frames(5)
         self.assertEqual(b.evaluate("window.colourOpened"), 1, "the input opened again")
-        self.assertEqual(b.console_errors(), [])
+        self.assertEqual(self.console_errors(), [])
 
     def test_escape_ends_the_run_then_a_key_starts_again_and_the_record_stays(self):
         self.open_game()
@@ -238,7 +377,7 @@ class PageTest(unittest.TestCase):
                    "document.getElementById('notice').hidden", timeout=120,
                    what="the game started again")
         self.assertEqual(b.evaluate("FS.readFile('%s', {encoding: 'utf8'})" % SAVE_FILE), saved)
-        self.assertEqual(b.console_errors(), [])
+        self.assertEqual(self.console_errors(), [])
 
     def test_a_hidden_page_holds_the_run(self):
         self.open_game()
@@ -268,7 +407,7 @@ class PageTest(unittest.TestCase):
         b.wait_frames(40)
         self.assertGreater(pictures.largest_difference(shown, self.picture())[1], 0,
                            "the game stayed held after a quick hide and show")
-        self.assertEqual(b.console_errors(), [])
+        self.assertEqual(self.console_errors(), [])
 
 
 class NoWebGLTest(unittest.TestCase):

@@ -134,6 +134,19 @@ class Browser:
             if "method" in message:
                 self.events.append(message)
 
+    def add_script(self, source):
+        """Runs source in every page opened from now on, before the page's own scripts; returns
+        the handle that remove_script takes."""
+        return self.send("Page.addScriptToEvaluateOnNewDocument", source=source)["identifier"]
+
+    def remove_script(self, handle):
+        self.send("Page.removeScriptToEvaluateOnNewDocument", identifier=handle)
+
+    def clear_storage(self, url):
+        """Forgets everything the browser keeps for url's origin (IndexedDB among it)."""
+        origin = "/".join(url.split("/")[:3])
+        self.send("Storage.clearDataForOrigin", origin=origin, storageTypes="all")
+
     def navigate(self, url):
         """Opens url and returns once its page has loaded, so its elements are there to read."""
         since = self.event_count()
@@ -167,9 +180,10 @@ class Browser:
         self.wait_for("(Module.framesShown || 0) >= %d" % (start + count),
                       what="%d more frames" % count)
 
-    def console_errors(self):
+    def console_errors(self, since=0):
+        """The errors the pages reported after the first `since` events."""
         errors = []
-        for e in self.events:
+        for e in self.events[since:]:
             if e["method"] == "Runtime.consoleAPICalled" and e["params"]["type"] == "error":
                 errors.append(" ".join(str(a.get("value", a.get("description")))
                                        for a in e["params"]["args"]))

@@ -151,3 +151,16 @@ def compare_fixed_parts(first, second, random_boxes=(), margin=2):
                 differing += 1
                 largest = max(largest, d)
     return largest, differing, compared
+
+
+def pixels_of_colour(picture, colour, box=None):
+    """How many pixels have exactly this colour, inside box (x0, y0, x1, y1) or anywhere."""
+    width, height, rows = picture
+    x0, y0, x1, y1 = box or (0, 0, width, height)
+    x0, y0, x1, y1 = max(0, int(x0)), max(0, int(y0)), min(width, int(x1)), min(height, int(y1))
+    pixel = bytes(colour)
+    count = 0
+    for row in rows[y0:y1]:
+        part = row[3 * x0:3 * x1]
+        count += sum(1 for i in range(0, len(part), 3) if part[i:i + 3] == pixel)
+    return count
