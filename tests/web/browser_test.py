@@ -28,6 +28,7 @@ ESCAPE = ("Escape", 27)
 KEY_R = ("KeyR", 82)
 KEY_C = ("KeyC", 67)
 KEY_F = ("KeyF", 70)
+KEY_I = ("KeyI", 73)
 SHIFT = ("ShiftLeft", 16)
 CONTROL = ("ControlLeft", 17)
 # The canvas, which the page shows at exactly 640 x 480 in the browser's 640 x 480 view.
@@ -199,13 +200,18 @@ class PageTest(unittest.TestCase):
         """right(down) and left(down) press and let go of the controls that steer the balloon
         right and left: right moves it right, then left (held longer, as it first has to stop
         the drift) moves it left. Hostile objects come and push the balloon back when they hit
-        it, so a try that met one is made again, at most three times in all."""
+        it, so a try that met one is made again, at most three times in all, with the balloon
+        made immortal first."""
         b = self.browser
         balloon = self.balloon
+        # Shift+I: the hits cost no health, so the run lasts however slowly the checks go.
+        b.key(*SHIFT)
+        b.tap(*KEY_I)
+        b.key(*SHIFT, down=False)
         seen = []
         for _ in range(3):
             start = pictures.centre_of_colour(self.picture(), balloon)
-            self.assertIsNotNone(start, "no balloon in the picture")
+            self.assertIsNotNone(start, "no balloon in the picture after %s" % seen)
             right(True)
             b.wait_frames(40)
             right(False)
