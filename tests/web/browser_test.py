@@ -152,13 +152,16 @@ class PageTest(unittest.TestCase):
             self.browser.wait_frames(5)
         self.fail("the balloon never came to rest in play")
 
-    def picture(self):
+    def picture_png(self):
         """The game's picture as it is shown, without the page's line about sound over it."""
         b = self.browser
         b.evaluate("document.getElementById('sound').style.visibility = 'hidden'")
-        shot = pictures.decode_png(b.screenshot_png(CANVAS))
+        shot = b.screenshot_png(CANVAS)
         b.evaluate("document.getElementById('sound').style.visibility = ''")
         return shot
+
+    def picture(self):
+        return pictures.decode_png(self.picture_png())
 
     def wait_for_the_sling(self, balloon):
         """Waits until the balloon, left where it rests in play, holds the sling the level's
@@ -191,7 +194,7 @@ class PageTest(unittest.TestCase):
                     break
                 if b.frames() >= start + 150:
                     self.fail(what + " shot no stone (the picture is in %s)"
-                              % self.keep(b.screenshot_png(CANVAS), "shots"))
+                              % self.keep(self.picture_png(), "shots"))
                 b.wait_frames(3)
         finally:
             release()
@@ -243,11 +246,11 @@ class PageTest(unittest.TestCase):
         b = self.browser
         with open(DESKTOP_INTRO, "rb") as f:
             desktop = pictures.decode_png(f.read())
-        shown = self.picture()
+        png = self.picture_png()
         largest, differing, compared = pictures.compare_fixed_parts(
-            shown, desktop, [INTRO_BALLOON, INTRO_STRING])
+            pictures.decode_png(png), desktop, [INTRO_BALLOON, INTRO_STRING])
         if largest > 1 or compared < 200000:
-            kept = self.keep(self.browser.screenshot_png(CANVAS), "intro")
+            kept = self.keep(png, "intro")
             self.fail("the intro is not the desktop's: %d of %d pixels differ, by up to %d "
                       "(the picture is in %s)" % (differing, compared, largest, kept))
         self.assertEqual(b.frames(), 1, "the held game went on")

@@ -104,9 +104,12 @@ def largest_difference_in(first, second, box):
     return largest_difference(cut(first), cut(second))
 
 
-def flat_colours(picture, run=40, ground=432, skip=((255, 255, 255),)):
-    """Colours that fill a column for at least run pixels down to the ground's first row: the
-    flat backdrop blocks standing on it, whose colours and places are chosen at random."""
+def flat_colours(picture, run=40, wide=30, ground=432, skip=((255, 255, 255),)):
+    """Colours of the flat backdrop blocks standing on the ground, whose colours, places and
+    heights are chosen at random: colours that fill a column for at least run pixels down to
+    the ground's first row, or that fill the row just above the ground for at least wide pixels
+    (a low block) or up to the picture's edge (a block partly out of view). The balloon's
+    helper stands on the ground too, but no colour of his is that tall or that wide."""
     width, height, data = picture
     found = set()
     for x in range(width):
@@ -117,6 +120,14 @@ def flat_colours(picture, run=40, ground=432, skip=((255, 255, 255),)):
                 if y == ground and y - start >= run and colour not in skip:
                     found.add(colour)
                 start = y
+    row = data[ground - 1]
+    start = 0
+    for x in range(1, width + 1):
+        if x == width or row[3 * x:3 * x + 3] != row[3 * start:3 * start + 3]:
+            colour = tuple(row[3 * start:3 * start + 3])
+            if (x - start >= wide or start == 0 or x == width) and colour not in skip:
+                found.add(colour)
+            start = x
     return found
 
 
