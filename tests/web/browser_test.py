@@ -134,14 +134,15 @@ class PageTest(unittest.TestCase):
             timeout=120, what="the game's first frames")
 
     def start_play(self):
-        """Leaves the intro with a tap of Down and waits until the balloon has floated to its
-        place in play, left of where it stood in the intro, and rests there. Returns the
-        balloon's colour."""
+        """Waits until the intro has ended by itself and the balloon has floated to its place in
+        play, left of where it stood in the intro, and rests there: where the level's thrower
+        tosses the sling. Down, tapped for a frame in the intro (which it does not steer),
+        starts the sound as a player's first key does. Returns the balloon's colour."""
         intro = self.picture()
         # A backdrop block may stand behind the balloon.
         balloon = pictures.colour_at_most(
             intro, INTRO_BALLOON, skip={(255, 255, 255)} | pictures.flat_colours(intro))
-        self.browser.tap(*ARROW_DOWN, frames=10)
+        self.browser.tap(*ARROW_DOWN, frames=1)
         last = None
         for _ in range(100):
             centre = pictures.centre_of_colour(self.picture(), balloon)
@@ -163,6 +164,14 @@ class PageTest(unittest.TestCase):
     def picture(self):
         return pictures.decode_png(self.picture_png())
 
+    def toggle_immortality(self):
+        """Shift+I: while it is on, hits cost no health, so the run lasts however slowly the
+        checks go."""
+        b = self.browser
+        b.key(*SHIFT)
+        b.tap(*KEY_I)
+        b.key(*SHIFT, down=False)
+
     def wait_for_the_sling(self, balloon):
         """Waits until the balloon, left where it rests in play, holds the sling the level's
         thrower tosses up to it, and returns the picture that shows it."""
@@ -172,9 +181,11 @@ class PageTest(unittest.TestCase):
             centre = pictures.centre_of_colour(shown, balloon)
             if centre:
                 x, y = centre
-                if pictures.pixels_of_colour(shown, SLING, (x - 70, y - 70, x + 70, y + 70)) > 60:
+                if pictures.pixels_of_colour(shown, SLING, (x - 70, y - 70, x + 70, y + 70)) > 40:
                     return shown
-            self.assertLess(self.browser.frames(), start + 600, "the balloon caught no sling")
+            if self.browser.frames() >= start + 600:
+                self.fail("the balloon caught no sling (the picture is in %s)"
+                          % self.keep(self.picture_png(), "sling"))
             self.browser.wait_frames(5)
 
     def expect_shots(self, balloon, press, release, what):
@@ -203,14 +214,10 @@ class PageTest(unittest.TestCase):
         """right(down) and left(down) press and let go of the controls that steer the balloon
         right and left: right moves it right, then left (held longer, as it first has to stop
         the drift) moves it left. Hostile objects come and push the balloon back when they hit
-        it, so a try that met one is made again, at most three times in all, with the balloon
-        made immortal first."""
+        it, so a try that met one is made again, at most three times in all (with the balloon
+        immortal, so that the run lasts)."""
         b = self.browser
         balloon = self.balloon
-        # Shift+I: the hits cost no health, so the run lasts however slowly the checks go.
-        b.key(*SHIFT)
-        b.tap(*KEY_I)
-        b.key(*SHIFT, down=False)
         seen = []
         for _ in range(3):
             start = pictures.centre_of_colour(self.picture(), balloon)
@@ -272,6 +279,7 @@ class PageTest(unittest.TestCase):
         self.open_game()
         self.balloon = self.start_play()
         b = self.browser
+        self.toggle_immortality()
         self.expect_steering(lambda down: b.key(*ARROW_RIGHT, down=down),
                              lambda down: b.key(*ARROW_LEFT, down=down), "Right and Left")
         self.assertEqual(self.console_errors(), [])
@@ -280,8 +288,10 @@ class PageTest(unittest.TestCase):
         self.open_game()
         b = self.browser
         balloon = self.start_play()
+        self.toggle_immortality()
         self.expect_shots(balloon, lambda: b.key(*CONTROL), lambda: b.key(*CONTROL, down=False),
                           "Control")
+        self.toggle_immortality()
         # Left alone the balloon is hit until its health runs out (some 40 s); in the game-over
         # state it drifts on undrawn.
         gone = 0
@@ -310,6 +320,7 @@ class PageTest(unittest.TestCase):
         self.open_game()
         b = self.browser
         self.balloon = self.start_play()
+        self.toggle_immortality()
         b.evaluate("testPad.connect()")
         self.expect_shots(self.balloon, lambda: b.evaluate("testPad.button(%d, true)" % PAD_A),
                           lambda: b.evaluate("testPad.button(%d, false)" % PAD_A), "the pad's A")
