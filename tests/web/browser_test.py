@@ -334,13 +334,20 @@ class PageTest(unittest.TestCase):
     def test_shift_f_switches_the_page_to_full_screen_and_back_while_the_run_goes_on(self):
         self.open_game()
         b = self.browser
+        # A request the browser refuses is counted, for the failure's message.
+        b.evaluate("window.refused = 0; "
+                   "document.addEventListener('fullscreenerror', () => { window.refused += 1; })")
         start = b.frames()
         for full in (True, False):
             b.key(*SHIFT)
             b.tap(*KEY_F)
             b.key(*SHIFT, down=False)
-            b.wait_for("!!document.fullscreenElement === %s" % ("true" if full else "false"),
-                       what="full screen" if full else "the page back from full screen")
+            try:
+                b.wait_for("!!document.fullscreenElement === %s" % ("true" if full else "false"),
+                           what="full screen" if full else "the page back from full screen")
+            except AssertionError as e:
+                self.fail("%s (the browser refused %d requests; %d frames since the page opened)"
+                          % (e, b.evaluate("window.refused"), b.frames() - start))
             b.wait_frames(10)  # the game goes on: no new start, no end
             self.assertTrue(b.evaluate("document.getElementById('notice').hidden"))
         self.assertGreater(b.frames(), start + 20, "the game started again")
