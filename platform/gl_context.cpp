@@ -77,6 +77,7 @@ bool gl_context_is_es() {
 
 void set_up_gl_view(int x, int y, int width, int height) {
     if (!context) return;
+    gl_flush_quads();
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
@@ -88,6 +89,7 @@ void set_up_gl_view(int x, int y, int width, int height) {
 
 void clear_gl_colour(float red, float green, float blue, float alpha) {
     if (!context) return;
+    gl_flush_quads();
     glClearColor(red, green, blue, alpha);
     glClear(GL_COLOR_BUFFER_BIT);
     quad_log_clear(red, green, blue, alpha);
@@ -99,12 +101,14 @@ bool set_gl_swap_interval(int interval) {
 
 void swap_gl_buffers() {
     if (!context) return;
+    gl_flush_quads();
     SDL_GL_SwapWindow(contextWindow);
     quad_log_frame();
 }
 
 uint32_t read_gl_pixel(int x, int y) {
     if (!context) return 0;
+    gl_flush_quads();
     unsigned char rgba[4] = {};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 |
@@ -118,6 +122,7 @@ bool gl_drawable_size(int* width, int* height) {
 }
 
 bool create_gl_offscreen(int width, int height) {
+    gl_flush_quads();
     destroy_gl_offscreen();
     if (!context || width <= 0 || height <= 0) return false;
     GLint largest = 0;
@@ -143,6 +148,7 @@ bool create_gl_offscreen(int width, int height) {
 }
 
 void destroy_gl_offscreen() {
+    gl_flush_quads();
     if (!context || offscreenFramebuffer == 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &offscreenFramebuffer);
@@ -157,6 +163,7 @@ bool gl_offscreen_exists() {
 
 void present_gl_offscreen(int x, int y, int width, int height) {
     if (!context || offscreenFramebuffer == 0) return;
+    gl_flush_quads();
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(contextWindow, &drawableWidth, &drawableHeight);
     GLfloat clear[4];

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/quad_log.h"
 
@@ -13,7 +14,25 @@ namespace {
 // One linked program and where its inputs live.
 struct Program {
     GLuint name;
-    GLint viewScale, textureSize, corners, texels, alpha;
+    GLint viewScale, textureSize, alpha;
+};
+
+// One corner of a queued quad: where it goes (context pixels) and the texel it shows.
+struct QuadVertex {
+    float x, y, s, t;
+};
+
+// Quads are queued while they share a texture, its size, the blending and the alpha, and drawn
+// as one call when anything else is asked of the GL: each draw call costs a software
+// rasteriser a round of state set-up in every tile it touches, so a frame's runs of quads from
+// one texture (the canvas's rectangles, a flock of the same bird) go as one.
+struct QuadBatch {
+    GLuint texture;
+    int width, height;
+    float alpha;
+    bool blend;
+    std::vector<QuadVertex> vertices;  // four a quad, in the quad's own order
+    std::vector<GLushort> indices;     // two triangles a quad, made once for the largest batch
 };
 
 // The quad programs of the current context (blended and opaque, the same vertex program), and
@@ -21,28 +40,26 @@ struct Program {
 struct QuadPrograms {
     Program blended, opaque;
     GLuint vertexArray;
+    GLuint vertexBuffer, indexBuffer;
+    size_t indexedQuads;     // quads the index buffer covers
     GLuint readFramebuffer;  // made on the first texture read-back
     const Program* inUse;
+    QuadBatch batch;
 };
 QuadPrograms quads{};
 
-// Each corner of a quad comes from the uniforms by the vertex's number (0 lower-left, then
-// counter-clockwise), so drawing a quad changes no buffer the GL may still be reading. Texel
-// coordinates become the texture's own, 0 to 1 across it. The texture's size comes with the
-// quad: a vertex program that samples no texture keeps no hold on one.
+// Corner and texel of each vertex come from the queued quads' vertex buffer. Texel coordinates
+// become the texture's own, 0 to 1 across it. The texture's size comes with the batch: a
+// vertex program that samples no texture keeps no hold on one.
 constexpr const char* VERTEX_SHADER = R"(
 uniform vec2 viewScale;
 uniform vec2 textureSize;
-uniform vec4 corners[2];
-uniform vec4 texels[2];
+in vec2 corner;
+in vec2 texel;
 out vec2 place;
 void main() {
-    int pair = gl_VertexID / 2;
-    bool second = gl_VertexID % 2 == 1;
-    vec4 c = corners[pair];
-    vec4 t = texels[pair];
-    place = (second ? t.zw : t.xy) / textureSize;
-    gl_Position = vec4((second ? c.zw : c.xy) * viewScale - 1.0, 0.0, 1.0);
+    place = texel / textureSize;
+    gl_Position = vec4(corner * viewScale - 1.0, 0.0, 1.0);
 }
 )";
 
@@ -135,15 +152,73 @@ void set_quad_filters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// The most quads one call draws: their vertices are numbered by 16-bit indices.
+constexpr size_t BATCH_QUADS = 65536 / 4;
+
+// Makes the index buffer cover at least count quads: each quad's triangles (0, 1, 2) and
+// (0, 2, 3), as a fan of its four corners would make them.
+bool cover_indices(size_t count) {
+    if (count <= quads.indexedQuads) return true;
+    size_t made = quads.indexedQuads > 0 ? quads.indexedQuads : 64;
+    while (made < count) made *= 2;
+    if (made > BATCH_QUADS) made = BATCH_QUADS;
+    std::vector<GLushort>& indices = quads.batch.indices;
+    indices.resize(made * 6);
+    for (size_t q = 0; q < made; ++q) {
+        const auto v = static_cast<GLushort>(q * 4);
+        const GLushort six[6] = {v, static_cast<GLushort>(v + 1), static_cast<GLushort>(v + 2),
+                                 v, static_cast<GLushort>(v + 2), static_cast<GLushort>(v + 3)};
+        std::memcpy(&indices[q * 6], six, sizeof six);
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
+    quads.indexedQuads = made;
+    return true;
+}
+
+// Draws the queued quads as one call and empties the queue.
+void draw_batch() {
+    QuadBatch& b = quads.batch;
+    const size_t count = b.vertices.size() / 4;
+    if (count == 0) return;
+    const Program& program = b.blend ? quads.blended : quads.opaque;
+    if (&program != quads.inUse) {
+        glUseProgram(program.name);
+        if (b.blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        quads.inUse = &program;
+    }
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glUniform2f(program.textureSize, static_cast<float>(b.width), static_cast<float>(b.height));
+    if (b.blend) glUniform1f(program.alpha, b.alpha);
+    cover_indices(count);
+    // Fresh storage each time, so that filling it never waits for a draw still reading the old.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(QuadVertex)),
+                 b.vertices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+    b.vertices.clear();
+}
+
 }  // namespace
 
+void gl_flush_quads() {
+    if (quads.inUse != nullptr) draw_batch();
+}
+
 uint32_t gl_new_texture() {
+    gl_flush_quads();
     GLuint name = 0;
     glGenTextures(1, &name);
     return name;
 }
 
 void gl_delete_texture(uint32_t texture) {
+    gl_flush_quads();
     GLuint name = texture;
     if (name != 0) glDeleteTextures(1, &name);
 }
@@ -166,6 +241,7 @@ bool gl_ok() {
 
 bool gl_upload_texture(uint32_t texture, int width, int height, const uint8_t* pixels,
                        GlPixels layout) {
+    gl_flush_quads();
     gl_clear_errors();
     std::unique_ptr<uint8_t[]> widened;
     if (layout.components == 3 && width > 0 && height > 0) {
@@ -193,6 +269,7 @@ bool gl_upload_texture(uint32_t texture, int width, int height, const uint8_t* p
 }
 
 bool gl_read_texture(uint32_t texture, int width, int height, uint8_t* out, GlPixels layout) {
+    gl_flush_quads();
     gl_clear_errors();
     if (quads.readFramebuffer == 0) glGenFramebuffers(1, &quads.readFramebuffer);
     if (quads.readFramebuffer == 0) return false;
@@ -209,11 +286,13 @@ bool gl_read_texture(uint32_t texture, int width, int height, uint8_t* out, GlPi
 }
 
 bool gl_read_frame(int x, int y, int width, int height, uint8_t* out, GlPixels layout) {
+    gl_flush_quads();
     gl_clear_errors();
     return read_pixels(x, y, width, height, out, layout);
 }
 
 bool gl_read_frame_rows(int x, int y, int width, int height, uint8_t* out, int rowPixels) {
+    gl_flush_quads();
     gl_clear_errors();
     glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
@@ -222,6 +301,7 @@ bool gl_read_frame_rows(int x, int y, int width, int height, uint8_t* out, int r
 }
 
 bool gl_allocate_texture(uint32_t texture, int width, int height) {
+    gl_flush_quads();
     gl_clear_errors();
     glBindTexture(GL_TEXTURE_2D, texture);
     set_quad_filters();
@@ -232,6 +312,7 @@ bool gl_allocate_texture(uint32_t texture, int width, int height) {
 
 bool gl_update_texture(uint32_t texture, int x, int y, int width, int height, const uint8_t* rgba,
                        int rowPixels) {
+    gl_flush_quads();
     gl_clear_errors();
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
@@ -241,6 +322,7 @@ bool gl_update_texture(uint32_t texture, int x, int y, int width, int height, co
 }
 
 void gl_finish() {
+    gl_flush_quads();
     glFinish();
 }
 
@@ -249,27 +331,33 @@ void gl_draw_quad(uint32_t texture, int width, int height, const float corners[8
     if (width <= 0 || height <= 0) return;
     if (quads.inUse == nullptr) return;
     quad_log_quad(texture, corners, texels, alpha, blend);
-    const Program& program = blend ? quads.blended : quads.opaque;
-    if (&program != quads.inUse) {
-        glUseProgram(program.name);
-        if (blend) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        } else {
-            glDisable(GL_BLEND);
-        }
-        quads.inUse = &program;
+    QuadBatch& b = quads.batch;
+    // An opaque quad does not use its alpha.
+    const float a = blend ? alpha : 1.0f;
+    const bool same = b.texture == texture && b.width == width && b.height == height &&
+                      b.blend == blend && (b.alpha == a || !blend);
+    if (!b.vertices.empty() && (!same || b.vertices.size() / 4 >= BATCH_QUADS)) draw_batch();
+    if (b.vertices.empty()) {
+        b.texture = texture;
+        b.width = width;
+        b.height = height;
+        b.blend = blend;
+        b.alpha = a;
     }
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform2f(program.textureSize, static_cast<float>(width), static_cast<float>(height));
-    glUniform4fv(program.corners, 2, corners);
-    glUniform4fv(program.texels, 2, texels);
-    if (blend) glUniform1f(program.alpha, alpha);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    try {
+        for (int i = 0; i < 4; ++i)
+            b.vertices.push_back(
+                {corners[2 * i], corners[2 * i + 1], texels[2 * i], texels[2 * i + 1]});
+    } catch (const std::bad_alloc&) {
+        // No room to queue it: what is queued is drawn, and this quad is lost with its frame.
+        b.vertices.resize(b.vertices.size() / 4 * 4);
+        draw_batch();
+    }
 }
 
 void gl_end_quads() {
     if (quads.inUse == nullptr) return;
+    draw_batch();
     glDisable(GL_BLEND);
     glUseProgram(quads.opaque.name);
     quads.inUse = &quads.opaque;
@@ -285,6 +373,8 @@ Program link(const char* fragmentSource) {
     if (name != 0) {
         glAttachShader(name, vertex);
         glAttachShader(name, fragment);
+        glBindAttribLocation(name, 0, "corner");
+        glBindAttribLocation(name, 1, "texel");
         glLinkProgram(name);
     }
     // The program keeps what it was linked from.
@@ -296,12 +386,8 @@ Program link(const char* fragmentSource) {
         if (name != 0) glDeleteProgram(name);
         return Program{};
     }
-    Program p{name,
-              glGetUniformLocation(name, "viewScale"),
-              glGetUniformLocation(name, "textureSize"),
-              glGetUniformLocation(name, "corners"),
-              glGetUniformLocation(name, "texels"),
-              glGetUniformLocation(name, "alpha")};
+    Program p{name, glGetUniformLocation(name, "viewScale"),
+              glGetUniformLocation(name, "textureSize"), glGetUniformLocation(name, "alpha")};
     glUseProgram(name);
     glUniform1i(glGetUniformLocation(name, "picture"), 0);
     return p;
@@ -322,9 +408,21 @@ bool gl_make_quad_program() {
         if (made.opaque.name != 0) glDeleteProgram(made.opaque.name);
         return false;
     }
-    // A core context draws only with a vertex array bound, even one with no attributes.
+    // The queued quads' corners and texels, and the indices of their triangles.
     glGenVertexArrays(1, &made.vertexArray);
     glBindVertexArray(made.vertexArray);
+    GLuint buffers[2] = {};
+    glGenBuffers(2, buffers);
+    made.vertexBuffer = buffers[0];
+    made.indexBuffer = buffers[1];
+    glBindBuffer(GL_ARRAY_BUFFER, made.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made.indexBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
     glUseProgram(made.opaque.name);
@@ -338,6 +436,8 @@ void gl_delete_quad_program() {
         glDeleteProgram(quads.blended.name);
         glDeleteProgram(quads.opaque.name);
         glDeleteVertexArrays(1, &quads.vertexArray);
+        const GLuint buffers[2] = {quads.vertexBuffer, quads.indexBuffer};
+        glDeleteBuffers(2, buffers);
         if (quads.readFramebuffer != 0) glDeleteFramebuffers(1, &quads.readFramebuffer);
     }
     quads = QuadPrograms{};
@@ -345,6 +445,7 @@ void gl_delete_quad_program() {
 
 void gl_set_quad_view(int width, int height) {
     if (quads.inUse == nullptr || width <= 0 || height <= 0) return;
+    draw_batch();
     const float sx = static_cast<float>(2.0 / width), sy = static_cast<float>(2.0 / height);
     for (const Program* p : {&quads.blended, &quads.opaque}) {
         glUseProgram(p->name);

@@ -65,10 +65,18 @@ void gl_finish();
 // coordinates, in the order lower-left, lower-right, upper-right, upper-left. blend: the texels,
 // their alpha multiplied by alpha, go over what is there (source-alpha over
 // one-minus-source-alpha); otherwise they replace it, opaque, and alpha is not used.
+// Quads in a row with the same texture, size, blending and alpha are queued and drawn as one
+// call, in their order, two triangles each as a fan of the corners would make them: before any
+// other call of this layer or the context module does its work (each calls gl_flush_quads), so
+// what is drawn and read back is as if each quad had been drawn at once. A texture must not be
+// changed by anything but this layer while a quad of it may be queued.
 void gl_draw_quad(uint32_t texture, int width, int height, const float corners[8],
                   const float texels[8], float alpha, bool blend);
 
-// Turns blending off at the end of a pass of quads.
+// Draws the queued quads now (nothing without a quad program).
+void gl_flush_quads();
+
+// Draws the queued quads and turns blending off at the end of a pass of quads.
 void gl_end_quads();
 
 // For the context module. The quad program is made with each new current context (false when
