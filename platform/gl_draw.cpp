@@ -31,8 +31,9 @@ struct QuadBatch {
     int width, height;
     float alpha;
     bool blend;
-    std::vector<QuadVertex> vertices;  // four a quad, in the quad's own order
-    std::vector<GLushort> indices;     // two triangles a quad, made once for the largest batch
+    // Six a quad: its triangles (0, 1, 2) and (0, 2, 3) of its corners, as a fan of them
+    // makes them.
+    std::vector<QuadVertex> vertices;
 };
 
 // The quad programs of the current context (blended and opaque, the same vertex program), and
@@ -40,8 +41,7 @@ struct QuadBatch {
 struct QuadPrograms {
     Program blended, opaque;
     GLuint vertexArray;
-    GLuint vertexBuffer, indexBuffer;
-    size_t indexedQuads;     // quads the index buffer covers
+    GLuint vertexBuffer;
     GLuint readFramebuffer;  // made on the first texture read-back
     const Program* inUse;
     QuadBatch batch;
@@ -152,35 +152,13 @@ void set_quad_filters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-// The most quads one call draws: their vertices are numbered by 16-bit indices.
-constexpr size_t BATCH_QUADS = 65536 / 4;
-
-// Makes the index buffer cover at least count quads: each quad's triangles (0, 1, 2) and
-// (0, 2, 3), as a fan of its four corners would make them.
-bool cover_indices(size_t count) {
-    if (count <= quads.indexedQuads) return true;
-    size_t made = quads.indexedQuads > 0 ? quads.indexedQuads : 64;
-    while (made < count) made *= 2;
-    if (made > BATCH_QUADS) made = BATCH_QUADS;
-    std::vector<GLushort>& indices = quads.batch.indices;
-    indices.resize(made * 6);
-    for (size_t q = 0; q < made; ++q) {
-        const auto v = static_cast<GLushort>(q * 4);
-        const GLushort six[6] = {v, static_cast<GLushort>(v + 1), static_cast<GLushort>(v + 2),
-                                 v, static_cast<GLushort>(v + 2), static_cast<GLushort>(v + 3)};
-        std::memcpy(&indices[q * 6], six, sizeof six);
-    }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
-                 GL_STATIC_DRAW);
-    quads.indexedQuads = made;
-    return true;
-}
+// The most quads one call draws (a bound on the queue's memory, about 400 KB).
+constexpr size_t BATCH_QUADS = 4096;
 
 // Draws the queued quads as one call and empties the queue.
 void draw_batch() {
     QuadBatch& b = quads.batch;
-    const size_t count = b.vertices.size() / 4;
+    const size_t count = b.vertices.size() / 6;
     if (count == 0) return;
     const Program& program = b.blend ? quads.blended : quads.opaque;
     if (&program != quads.inUse) {
@@ -196,11 +174,10 @@ void draw_batch() {
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glUniform2f(program.textureSize, static_cast<float>(b.width), static_cast<float>(b.height));
     if (b.blend) glUniform1f(program.alpha, b.alpha);
-    cover_indices(count);
     // Fresh storage each time, so that filling it never waits for a draw still reading the old.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(QuadVertex)),
                  b.vertices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * 6));
     b.vertices.clear();
 }
 
@@ -336,7 +313,7 @@ void gl_draw_quad(uint32_t texture, int width, int height, const float corners[8
     const float a = blend ? alpha : 1.0f;
     const bool same = b.texture == texture && b.width == width && b.height == height &&
                       b.blend == blend && (b.alpha == a || !blend);
-    if (!b.vertices.empty() && (!same || b.vertices.size() / 4 >= BATCH_QUADS)) draw_batch();
+    if (!b.vertices.empty() && (!same || b.vertices.size() / 6 >= BATCH_QUADS)) draw_batch();
     if (b.vertices.empty()) {
         b.texture = texture;
         b.width = width;
@@ -345,12 +322,12 @@ void gl_draw_quad(uint32_t texture, int width, int height, const float corners[8
         b.alpha = a;
     }
     try {
-        for (int i = 0; i < 4; ++i)
+        for (int i : {0, 1, 2, 0, 2, 3})
             b.vertices.push_back(
                 {corners[2 * i], corners[2 * i + 1], texels[2 * i], texels[2 * i + 1]});
     } catch (const std::bad_alloc&) {
         // No room to queue it: what is queued is drawn, and this quad is lost with its frame.
-        b.vertices.resize(b.vertices.size() / 4 * 4);
+        b.vertices.resize(b.vertices.size() / 6 * 6);
         draw_batch();
     }
 }
@@ -408,15 +385,11 @@ bool gl_make_quad_program() {
         if (made.opaque.name != 0) glDeleteProgram(made.opaque.name);
         return false;
     }
-    // The queued quads' corners and texels, and the indices of their triangles.
+    // The queued quads' corners and texels.
     glGenVertexArrays(1, &made.vertexArray);
     glBindVertexArray(made.vertexArray);
-    GLuint buffers[2] = {};
-    glGenBuffers(2, buffers);
-    made.vertexBuffer = buffers[0];
-    made.indexBuffer = buffers[1];
+    glGenBuffers(1, &made.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, made.vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made.indexBuffer);
     const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
@@ -436,8 +409,7 @@ void gl_delete_quad_program() {
         glDeleteProgram(quads.blended.name);
         glDeleteProgram(quads.opaque.name);
         glDeleteVertexArrays(1, &quads.vertexArray);
-        const GLuint buffers[2] = {quads.vertexBuffer, quads.indexBuffer};
-        glDeleteBuffers(2, buffers);
+        glDeleteBuffers(1, &quads.vertexBuffer);
         if (quads.readFramebuffer != 0) glDeleteFramebuffers(1, &quads.readFramebuffer);
     }
     quads = QuadPrograms{};
