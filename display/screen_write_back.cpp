@@ -1,6 +1,7 @@
 #include "display/screen_write_back.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -21,6 +22,14 @@ struct Place {
     int x, y;
 };
 
+// A rectangle of the canvas to write back: its pixels, uploaded as they are, or, where all of
+// them have one colour, that colour, drawn from a single texel. A run of one row is the same.
+struct Block {
+    CanvasRect rect;
+    bool solid;
+    uint32_t colour;  // the pixel's four bytes as they lie in memory, the fourth opaque
+};
+
 // Passes of one frame take turns between two textures: an upload into a texture that the
 // frame's queued drawing still reads would make the driver finish that drawing first, in the
 // middle of the frame. So a second pass (the centre message over the sprites) writes into the
@@ -37,9 +46,11 @@ struct WriteBackContext {
     CanvasRows held;
     // A canvas has them now; the screen closed meanwhile: they go when it is written back.
     bool lent = false, freeOnReturn = false;
-    // The rectangles of a commit and where each lies in the texture, kept for their room.
-    std::vector<CanvasRect> rects;
+    // The rectangles of a commit, where each lies in the texture and the colours of the solid
+    // ones, kept for their room.
+    std::vector<Block> blocks, pieces;
     std::vector<Place> places;
+    std::vector<uint32_t> colours;
     std::vector<size_t> open, stillOpen;
 };
 WriteBackContext writeBack;
@@ -78,52 +89,127 @@ bool upload(const Canvas& canvas, uint32_t texture, const CanvasRect& t, Place p
 }
 
 // Draws the canvas rectangle t (top-left origin) from the texture that holds it at place,
-// unblended: corners and texels in GL's coordinates, bottom-left origin.
-void draw_rect(const WriteBackTexture& texture, int canvasHeight, const CanvasRect& t,
-               Place place) {
+// unblended: corners and texels in GL's coordinates, bottom-left origin. A solid rectangle
+// takes every pixel from the middle of the one texel at place.
+void draw_rect(const WriteBackTexture& texture, int canvasHeight, const CanvasRect& t, Place place,
+               bool solid) {
     const float x0 = static_cast<float>(t.x0), x1 = static_cast<float>(t.x1);
     const float y0 = static_cast<float>(canvasHeight - t.y1);
     const float y1 = static_cast<float>(canvasHeight - t.y0);
     const float quad[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    const float s0 = static_cast<float>(place.x), s1 = s0 + (x1 - x0);
-    const float t0 = static_cast<float>(place.y), t1 = t0 + (y1 - y0);
+    float s0 = static_cast<float>(place.x), s1 = s0 + (x1 - x0);
+    float t0 = static_cast<float>(place.y), t1 = t0 + (y1 - y0);
+    if (solid) {
+        s0 = s1 = s0 + 0.5f;
+        t0 = t1 = t0 + 0.5f;
+    }
     const float texels[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
     gl_draw_quad(texture.texture, texture.width, texture.height, quad, texels, 1.0f, false);
 }
 
-// The runs the canvas holds as rectangles: a run goes on from the row above when that row has
-// the same run, else it starts one. Rectangles come top first, left to right.
-void find_rectangles(const CanvasRows& rows, std::vector<CanvasRect>& rects) {
+// Pixels of one colour in a row of at least this many are written back as a solid piece.
+constexpr int SOLID_RUN = 8;
+
+// Bytes as a pixel's four lie in memory: the colour bytes, and the fourth.
+uint32_t pixel_word(const uint8_t bytes[4]) {
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// The pieces of the run s of canvas row y (top-left origin), left to right: stretches of
+// SOLID_RUN or more pixels of one colour are solid, what lies between them is pixels. Solid
+// stretches of the colour sky (the frame's own under the canvas; skyKnown) are left out: the
+// frame shows them already.
+void row_pieces(const Canvas& canvas, int y, const CanvasSpan& s, bool skyKnown, uint32_t sky,
+                std::vector<Block>& pieces) {
+    static const uint8_t colourBytes[4] = {255, 255, 255, 0}, opaqueByte[4] = {0, 0, 0, 255};
+    const uint32_t colourMask = pixel_word(colourBytes), opaque = pixel_word(opaqueByte);
+    const uint8_t* row =
+        canvas.pixels + static_cast<ptrdiff_t>(canvas.height - 1 - y) * canvas.pitch;
+    const auto colour_at = [&](int x) {
+        uint32_t word;
+        std::memcpy(&word, row + static_cast<ptrdiff_t>(x) * 4, 4);
+        return word & colourMask;
+    };
+    int pending = -1;  // where the pixels not yet in a piece start
+    for (int x = s.x0; x < s.x1;) {
+        const uint32_t c = colour_at(x);
+        int end = x + 1;
+        while (end < s.x1 && colour_at(end) == c) ++end;
+        if (end - x >= SOLID_RUN) {
+            if (pending >= 0) pieces.push_back({{pending, y, x, y + 1}, false, 0});
+            pending = -1;
+            if (!skyKnown || c != (sky & colourMask))
+                pieces.push_back({{x, y, end, y + 1}, true, c | opaque});
+        } else if (pending < 0) {
+            pending = x;
+        }
+        x = end;
+    }
+    if (pending >= 0) pieces.push_back({{pending, y, s.x1, y + 1}, false, 0});
+}
+
+// The runs the canvas holds as blocks: each row's runs cut into pieces, and a piece goes on
+// from the row above when that row has the same piece (the same place, kind and colour), else
+// it starts a block. Blocks come top first, left to right.
+void find_blocks(const Canvas& canvas, std::vector<Block>& blocks) {
+    const CanvasRows& rows = *canvas.held;
     std::vector<size_t>& open = writeBack.open;
     std::vector<size_t>& stillOpen = writeBack.stillOpen;
-    rects.clear();
+    std::vector<Block>& pieces = writeBack.pieces;
+    const bool skyKnown = canvas.fillOnly;
+    const uint8_t skyBytes[4] = {static_cast<uint8_t>(canvas.fillColour),
+                                 static_cast<uint8_t>(canvas.fillColour >> 8),
+                                 static_cast<uint8_t>(canvas.fillColour >> 16), 255};
+    const uint32_t sky = pixel_word(skyBytes);
+    blocks.clear();
     open.clear();
     for (size_t y = 0; y < rows.size(); ++y) {
         const int row = static_cast<int>(y);
+        pieces.clear();
+        for (const CanvasSpan& s : rows[y]) row_pieces(canvas, row, s, skyKnown, sky, pieces);
         stillOpen.clear();
         size_t i = 0;
-        for (const CanvasSpan& s : rows[y]) {
-            while (i < open.size() && rects[open[i]].x0 < s.x0) ++i;
-            if (i < open.size() && rects[open[i]].x0 == s.x0 && rects[open[i]].x1 == s.x1) {
-                rects[open[i]].y1 = row + 1;
+        for (const Block& p : pieces) {
+            while (i < open.size() && blocks[open[i]].rect.x0 < p.rect.x0) ++i;
+            Block* above = i < open.size() ? &blocks[open[i]] : nullptr;
+            if (above != nullptr && above->rect.x0 == p.rect.x0 && above->rect.x1 == p.rect.x1 &&
+                above->solid == p.solid && above->colour == p.colour) {
+                above->rect.y1 = row + 1;
                 stillOpen.push_back(open[i++]);
             } else {
-                rects.push_back({s.x0, row, s.x1, row + 1});
-                stillOpen.push_back(rects.size() - 1);
+                blocks.push_back(p);
+                stillOpen.push_back(blocks.size() - 1);
             }
         }
         open.swap(stillOpen);
     }
 }
 
-// Places the rectangles side by side on shelves at most width texels wide, each shelf as tall
-// as its tallest; *used is the width and height they take.
-void pack(const std::vector<CanvasRect>& rects, int width, std::vector<Place>& places,
-          CanvasRect* used) {
+// Places the blocks of pixels side by side on shelves at most width texels wide, each shelf as
+// tall as its tallest, and the colours of the solid ones in a row of texels above them
+// (colours, one texel each, at most width of them: a solid block past that many colours is
+// written back as pixels); *used is the width and height they take.
+void pack(std::vector<Block>& blocks, int width, std::vector<Place>& places,
+          std::vector<uint32_t>& colours, CanvasRect* used) {
+    colours.clear();
+    for (Block& b : blocks) {
+        if (!b.solid) continue;
+        const auto found = std::find(colours.begin(), colours.end(), b.colour);
+        if (found == colours.end() && colours.size() >= static_cast<size_t>(width))
+            b.solid = false;
+        else if (found == colours.end())
+            colours.push_back(b.colour);
+    }
     places.clear();
     int x = 0, y = 0, shelf = 0, widest = 0;
-    for (const CanvasRect& r : rects) {
-        const int w = r.x1 - r.x0, h = r.y1 - r.y0;
+    for (const Block& b : blocks) {
+        if (b.solid) {
+            places.push_back({0, 0});  // placed below, once the shelves' height is known
+            continue;
+        }
+        const int w = b.rect.x1 - b.rect.x0, h = b.rect.y1 - b.rect.y0;
         if (x > 0 && x + w > width) {
             y += shelf;
             x = shelf = 0;
@@ -133,7 +219,14 @@ void pack(const std::vector<CanvasRect>& rects, int width, std::vector<Place>& p
         widest = std::max(widest, x);
         shelf = std::max(shelf, h);
     }
-    *used = {0, 0, widest, y + shelf};
+    const int colourRow = y + shelf;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (!blocks[i].solid) continue;
+        const auto at = std::find(colours.begin(), colours.end(), blocks[i].colour);
+        places[i] = {static_cast<int>(at - colours.begin()), colourRow};
+    }
+    widest = std::max(widest, static_cast<int>(colours.size()));
+    *used = {0, 0, widest, colourRow + (colours.empty() ? 0 : 1)};
 }
 
 }  // namespace
@@ -186,26 +279,38 @@ void take_back(Canvas& canvas) {
 
 void commit_screen(Canvas& canvas, bool keep) {
     WriteBackTexture texture{};
-    size_t uploaded = 0;
-    std::vector<CanvasRect>& rects = writeBack.rects;
+    std::vector<Block>& blocks = writeBack.blocks;
     std::vector<Place>& places = writeBack.places;
+    std::vector<uint32_t>& colours = writeBack.colours;
+    blocks.clear();
     if (keep && canvas.held != nullptr) {
         try {
-            find_rectangles(*canvas.held, rects);
+            find_blocks(canvas, blocks);
             CanvasRect used{};
-            pack(rects, canvas.width, places, &used);
-            if (!rects.empty()) texture = pass_texture(used.x1, used.y1);
+            pack(blocks, canvas.width, places, colours, &used);
+            if (!blocks.empty()) texture = pass_texture(used.x1, used.y1);
         } catch (const std::bad_alloc&) {
             texture = WriteBackTexture{};
         }
     }
-    // Every rectangle goes into the texture before any is drawn: changing a texture that a
-    // queued draw still reads would make the driver wait for that draw.
-    while (texture.texture != 0 && uploaded < rects.size() &&
-           upload(canvas, texture.texture, rects[uploaded], places[uploaded]))
-        ++uploaded;
-    for (size_t i = 0; i < uploaded; ++i) draw_rect(texture, canvas.height, rects[i], places[i]);
-    if (uploaded > 0) note_screen_drawn();
+    // Every rectangle and colour goes into the texture before any is drawn: changing a texture
+    // that a queued draw still reads would make the driver wait for that draw.
+    bool uploaded = texture.texture != 0;
+    if (uploaded && !colours.empty()) {
+        const size_t at =
+            std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.solid; }) -
+            blocks.begin();
+        uploaded = gl_update_texture(
+            texture.texture, 0, places[at].y, static_cast<int>(colours.size()), 1,
+            reinterpret_cast<const uint8_t*>(colours.data()), static_cast<int>(colours.size()));
+    }
+    for (size_t i = 0; uploaded && i < blocks.size(); ++i)
+        if (!blocks[i].solid) uploaded = upload(canvas, texture.texture, blocks[i].rect, places[i]);
+    if (uploaded) {
+        for (size_t i = 0; i < blocks.size(); ++i)
+            draw_rect(texture, canvas.height, blocks[i].rect, places[i], blocks[i].solid);
+        if (!blocks.empty()) note_screen_drawn();
+    }
     take_back(canvas);
 }
 
@@ -216,7 +321,7 @@ void commit_full_screen(Canvas& canvas, bool keep) {
             const CanvasRect whole{0, 0, canvas.width, canvas.height};
             if (gl_allocate_texture(texture.texture, canvas.width, canvas.height) &&
                 upload(canvas, texture.texture, whole, Place{0, 0}))
-                draw_rect(texture, canvas.height, whole, Place{0, 0});
+                draw_rect(texture, canvas.height, whole, Place{0, 0}, false);
             gl_delete_texture(texture.texture);
             note_screen_drawn();
         }
