@@ -339,6 +339,22 @@ TEST_F(ScreenCanvas, EveryWayOfDrawingGivesTheFrameOfTheFullRoundTrip) {
              uint8_t* p = canvas_pixels();
              for (int i = 0; i < 640 * 3 * 20; i += 7) p[i] = static_cast<uint8_t>(i);
          }},
+        {"stretches of one colour, the sky's among them, beside shorter ones",
+         [] {
+             // 7, 8 and 9 pixels of one colour in each row, then the sky's own colour between
+             // two others, and text over part of them.
+             fill_box(10, 60, 7, 30, 0xFF);
+             fill_box(17, 60, 8, 30, 0xFF00);
+             fill_box(25, 60, 9, 20, 0xFF0000);
+             fill_box(34, 50, 40, 50, 0x405060);
+             fill_box(74, 60, 12, 30, 0xFF);
+             draw_text(20, 70, "Record", 0xFFFFFF);
+         }},
+        {"more colours in one frame than the screen is wide",
+         [] {
+             for (int i = 0; i < 700; ++i)
+                 fill_box(i % 80 * 8, i / 80 * 3, 8, 2, static_cast<uint32_t>(0x100000 + i * 5));
+         }},
         {"nothing", [] {}},
     };
     for (const bool plainSky : {false, true}) {
