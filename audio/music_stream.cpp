@@ -1,5 +1,6 @@
 #include "audio/music_stream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -9,11 +10,14 @@
 
 #include "audio/mixer.h"
 #include "audio/sound_decoder.h"
+#include "platform/audio_output.h"
 #include "system/program.h"
 
 namespace {
 
+// The shortest wait between two looks at a voice, and the bytes a voice plays a millisecond.
 constexpr int REFILL_POLL_MS = 10;
+constexpr int OUTPUT_BYTES_PER_MS = AUDIO_RATE * 4 / 1000;
 
 // The refill threads, one per voice that plays a stream. Main thread only.
 std::thread refillThreads[VOICE_COUNT];
@@ -23,10 +27,10 @@ std::thread refillThreads[VOICE_COUNT];
 std::mutex wakeMutex;
 std::condition_variable wake;
 
-// Waits up to one poll period; returns false once the stream has been ended.
-bool wait_while_active(Voice* voice) {
+// Waits up to ms milliseconds; returns false once the stream has been ended.
+bool wait_while_active(Voice* voice, int ms) {
     std::unique_lock<std::mutex> lock(wakeMutex);
-    return !wake.wait_for(lock, std::chrono::milliseconds(REFILL_POLL_MS),
+    return !wake.wait_for(lock, std::chrono::milliseconds(ms),
                           [voice] { return voice->streamActive.load() == 0; });
 }
 
@@ -97,10 +101,26 @@ bool refill_step(Refill& r) {
     return true;
 }
 
-// The refill thread of a voice: a look every poll period until the refill is over.
+// How long the next look can wait: until the voice, playing at the output's pace, leaves the
+// half it is in for the half the next refill is due in (a half of the ring lasts about 186
+// ms), and at least one poll period; one poll period while the stream plays out its end. A
+// voice mixed ahead of that pace is refilled late by no more than a poll period after the
+// wait.
+int next_look_ms(const Refill& r) {
+    if (r.endHalf >= 0) return REFILL_POLL_MS;
+    const int32_t remaining = voice_remaining(*r.voice), half = r.voice->ringSize / 2;
+    // The second half is due once the voice is back in the first one (the ring's end);
+    // the first half once the voice is in the second one.
+    const int32_t ahead = r.secondNext ? (remaining > half ? 0 : remaining) : remaining - half;
+    return std::max(REFILL_POLL_MS, ahead / OUTPUT_BYTES_PER_MS);
+}
+
+// The refill thread of a voice: a look whenever the next refill may be due, until the refill
+// is over.
 void refill(Refill r) {
     voice_publish(*r.voice, r.voice->ringSize);  // audible from here, from the start of the ring
-    while (wait_while_active(r.voice))           // ended while waiting: the ring is not ours
+    // Ended while waiting: the ring is not ours.
+    while (wait_while_active(r.voice, next_look_ms(r)))
         if (!refill_step(r)) break;
     r.voice->streamActive.store(0);
     r.voice->refillRunning.store(0);
