@@ -150,6 +150,23 @@ void row_pieces(const Canvas& canvas, int y, const CanvasSpan& s, bool skyKnown,
     if (pending >= 0) pieces.push_back({{pending, y, s.x1, y + 1}, false, 0});
 }
 
+// Whether canvas row y (top-left origin, y > 0) holds the same runs as the row above, with the
+// same bytes in them: then it cuts into the same pieces.
+bool same_as_row_above(const Canvas& canvas, const CanvasRows& rows, int y) {
+    const std::vector<CanvasSpan>& runs = rows[static_cast<size_t>(y)];
+    if (runs != rows[static_cast<size_t>(y) - 1]) return false;
+    // Rows lie bottom first: the row above is the next one in memory.
+    const uint8_t* row =
+        canvas.pixels + static_cast<ptrdiff_t>(canvas.height - 1 - y) * canvas.pitch;
+    const uint8_t* above = row + canvas.pitch;
+    for (const CanvasSpan& s : runs) {
+        const ptrdiff_t at = static_cast<ptrdiff_t>(s.x0) * 4;
+        if (std::memcmp(row + at, above + at, static_cast<size_t>(s.x1 - s.x0) * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
 // The runs the canvas holds as blocks: each row's runs cut into pieces, and a piece goes on
 // from the row above when that row has the same piece (the same place, kind and colour), else
 // it starts a block. Blocks come top first, left to right.
@@ -167,6 +184,11 @@ void find_blocks(const Canvas& canvas, std::vector<Block>& blocks) {
     open.clear();
     for (size_t y = 0; y < rows.size(); ++y) {
         const int row = static_cast<int>(y);
+        if (y > 0 && same_as_row_above(canvas, rows, row)) {
+            // The same pieces as the row above: each goes on with its block.
+            for (const size_t b : open) blocks[b].rect.y1 = row + 1;
+            continue;
+        }
         pieces.clear();
         for (const CanvasSpan& s : rows[y]) row_pieces(canvas, row, s, skyKnown, sky, pieces);
         stillOpen.clear();
