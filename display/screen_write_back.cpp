@@ -51,6 +51,7 @@ struct WriteBackContext {
     std::vector<Block> blocks, pieces;
     std::vector<Place> places;
     std::vector<uint32_t> colours;
+    std::vector<uint32_t> staging;  // the texels of a commit, as they go into the texture
     std::vector<size_t> open, stillOpen;
 };
 WriteBackContext writeBack;
@@ -86,6 +87,34 @@ bool upload(const Canvas& canvas, uint32_t texture, const CanvasRect& t, Place p
                            static_cast<ptrdiff_t>(canvas.height - t.y1) * canvas.pitch;
     return gl_update_texture(texture, place.x, place.y, t.x1 - t.x0, t.y1 - t.y0, first,
                              canvas.pitch / 4);
+}
+
+// Puts the blocks of pixels and the colours, laid out as pack placed them, into the used
+// rectangle at the texture's corner in one upload, through the staging rows: one call instead
+// of one for each of the frame's many small rectangles. False when it could not.
+bool upload_blocks(const Canvas& canvas, uint32_t texture, const CanvasRect& used) {
+    const std::vector<Block>& blocks = writeBack.blocks;
+    const std::vector<Place>& places = writeBack.places;
+    const std::vector<uint32_t>& colours = writeBack.colours;
+    uint32_t* staging = writeBack.staging.data();
+    const auto width = static_cast<size_t>(used.x1);
+    // The colours' row is the top one.
+    if (!colours.empty())
+        std::memcpy(staging + static_cast<size_t>(used.y1 - 1) * width, colours.data(),
+                    colours.size() * 4);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const CanvasRect& t = blocks[i].rect;
+        if (blocks[i].solid) continue;
+        // The rectangle's lowest row is its first in memory, as in the texture.
+        const uint8_t* from = canvas.pixels + static_cast<ptrdiff_t>(t.x0) * 4 +
+                              static_cast<ptrdiff_t>(canvas.height - t.y1) * canvas.pitch;
+        uint32_t* to =
+            staging + static_cast<size_t>(places[i].y) * width + static_cast<size_t>(places[i].x);
+        for (int row = t.y0; row < t.y1; ++row, from += canvas.pitch, to += width)
+            std::memcpy(to, from, static_cast<size_t>(t.x1 - t.x0) * 4);
+    }
+    return gl_update_texture(texture, 0, 0, used.x1, used.y1,
+                             reinterpret_cast<const uint8_t*>(staging), used.x1);
 }
 
 // Draws the canvas rectangle t (top-left origin) from the texture that holds it at place,
@@ -305,29 +334,24 @@ void commit_screen(Canvas& canvas, bool keep) {
     std::vector<Place>& places = writeBack.places;
     std::vector<uint32_t>& colours = writeBack.colours;
     blocks.clear();
+    CanvasRect used{};
     if (keep && canvas.held != nullptr) {
         try {
             find_blocks(canvas, blocks);
-            CanvasRect used{};
             pack(blocks, canvas.width, places, colours, &used);
             if (!blocks.empty()) texture = pass_texture(used.x1, used.y1);
         } catch (const std::bad_alloc&) {
             texture = WriteBackTexture{};
         }
     }
+    try {
+        writeBack.staging.resize(static_cast<size_t>(used.x1) * static_cast<size_t>(used.y1));
+    } catch (const std::bad_alloc&) {
+        texture = WriteBackTexture{};
+    }
     // Every rectangle and colour goes into the texture before any is drawn: changing a texture
     // that a queued draw still reads would make the driver wait for that draw.
-    bool uploaded = texture.texture != 0;
-    if (uploaded && !colours.empty()) {
-        const size_t at =
-            std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.solid; }) -
-            blocks.begin();
-        uploaded = gl_update_texture(
-            texture.texture, 0, places[at].y, static_cast<int>(colours.size()), 1,
-            reinterpret_cast<const uint8_t*>(colours.data()), static_cast<int>(colours.size()));
-    }
-    for (size_t i = 0; uploaded && i < blocks.size(); ++i)
-        if (!blocks[i].solid) uploaded = upload(canvas, texture.texture, blocks[i].rect, places[i]);
+    const bool uploaded = texture.texture != 0 && upload_blocks(canvas, texture.texture, used);
     if (uploaded) {
         for (size_t i = 0; i < blocks.size(); ++i)
             draw_rect(texture, canvas.height, blocks[i].rect, places[i], blocks[i].solid);
