@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -185,8 +186,17 @@ void blend_bitmap(Canvas& canvas, const TextState& state, int x, int y, int widt
 
 }  // namespace
 
+namespace {
+
+// The state of the canvas drawn last, kept for the next one: every frame's canvases draw text,
+// and a state's bitmap is a canvas wide, 50 rows of it.
+std::unique_ptr<TextState> spareState;
+
+}  // namespace
+
 TextState* create_text_state(const Canvas& canvas) {
-    TextState* state = new (std::nothrow) TextState{};
+    TextState* state = spareState.release();
+    if (state == nullptr) state = new (std::nothrow) TextState{};
     if (state == nullptr) return nullptr;
     if (!select_font(*state, canvas.width, -1)) {
         delete state;
@@ -196,7 +206,7 @@ TextState* create_text_state(const Canvas& canvas) {
 }
 
 void destroy_text_state(TextState* state) {
-    delete state;
+    spareState.reset(state);
 }
 
 void set_canvas_font(int font) {

@@ -39,7 +39,8 @@ int draw_text(int x, int y, const char* text, uint32_t color);
 int text_width(const char* text);
 int text_height(const char* text);
 
-// The per-canvas text state, made by begin_drawing with the default font.
+// The per-canvas text state, made by begin_drawing with the default font. The last one
+// destroyed is kept and made again from for the next canvas (its memory stays allocated).
 struct TextState;
 TextState* create_text_state(const Canvas& canvas);
 void destroy_text_state(TextState* state);
