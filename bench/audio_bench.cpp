@@ -1,9 +1,12 @@
 // Audio benchmarks beside their nearest peers: our 32-voice mix against the same mix made with
 // SDL's own mixing routine and against the memory traffic any such mix needs, and loading the
-// game's music whole against a plain vorbisfile decode loop of the same file.
+// game's music whole against a plain vorbisfile decode loop of the same file; and the CPU the
+// game's music costs while it streams (the whole process: SDL's audio thread, which mixes, and
+// the refill thread, which decodes), per 200 ms played.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,5 +137,26 @@ void BM_LoadThemePlainVorbisfile(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 BENCHMARK(BM_LoadThemePlainVorbisfile)->Unit(benchmark::kMillisecond);
+
+// The theme streamed and looping through SDL's dummy output, as the game plays it: each
+// iteration is 200 ms of wall-clock time, counted as the process's CPU in it.
+void BM_ThemeStreaming(benchmark::State& state) {
+    std::string path = theme_path();
+    if (path.empty()) return state.SkipWithError("no game/hearm/theme.ogg");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!init_sound()) return state.SkipWithError("no audio output");
+    enable_ogg_decoder();
+    if (!load_sound(0, path.c_str(), SOUND_STREAM) || play_sound(0, SOUND_LOOP) != 1) {
+        end_sound();
+        return state.SkipWithError("theme.ogg did not stream");
+    }
+    for (auto _ : state) usleep(200000);
+    end_sound();
+}
+BENCHMARK(BM_ThemeStreaming)
+    ->Iterations(10)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
