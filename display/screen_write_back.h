@@ -13,8 +13,12 @@
 bool lend_screen_canvas_memory(int width, int height, uint8_t** pixels, CanvasRows** held);
 
 // The screen canvas that copies only what its drawing reaches: writes back only the runs it
-// holds, as rectangles of rows with the same runs, each one quad of the pass's texture, in
-// which they are packed. The sky between what was drawn is neither uploaded nor drawn. With
+// holds, as rectangles of rows with the same pieces, each one quad of the pass's texture: a
+// stretch of eight or more pixels of one colour is a piece drawn from a single texel of that
+// colour, what lies between such stretches a piece of pixels packed into the texture, all of
+// them put in with one upload. The sky between what was drawn is neither uploaded nor drawn,
+// nor are stretches of the sky's colour where the canvas started from a screen holding only
+// its clear colour. With
 // keep false, or without an open screen, nothing is drawn. The canvas lets go of the pixels.
 void commit_screen(Canvas& canvas, bool keep);
 
