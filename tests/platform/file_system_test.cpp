@@ -1,4 +1,5 @@
 #include "platform/file_system.h"
+#include "tests/support/temp_folder_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,28 +12,7 @@
 
 namespace {
 
-class FileSystem : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/sf-file-system-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        const std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    std::string put(const std::string& name, const std::string& bytes) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::string dir;
-};
+using FileSystem = harness::TempFolderTest;
 
 // A new file is only ever new: whatever holds the name already (a file, a link to one, a
 // dangling link, a FIFO nobody writes to, a folder) makes it fail at once, and nothing is

@@ -13,32 +13,20 @@
 #include <vector>
 
 #include "system/files.h"
+#include "tests/support/temp_folder_fixture.h"
 
 namespace {
 
-class Files : public ::testing::Test {
+class Files : public harness::TempFolderTest {
 protected:
     void SetUp() override {
         init_files();
-        char pattern[] = "/tmp/sf-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        harness::TempFolderTest::SetUp();
     }
     void TearDown() override {
         end_files();
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        harness::TempFolderTest::TearDown();
     }
-    std::string put(const std::string& name, const std::string& bytes) {
-        std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::string dir;
 };
 
 TEST_F(Files, EveryLineEndIsUnderstood) {
