@@ -73,11 +73,65 @@ void add_run(std::vector<CanvasSpan>& row, int x0, int x1) {
     }
 }
 
+// Writes the four bytes of colour into every pixel of r (inside the canvas).
+void write_solid(Canvas& canvas, const CanvasRect& r, uint32_t colour) {
+    if (rect_is_empty(r)) return;
+    const int width = r.x1 - r.x0;
+    uint8_t* first = pixel_address(canvas, r.x0, r.y0);
+    for (int i = 0; i < width; ++i) std::memcpy(first + 4 * i, &colour, 4);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = r.y0 + 1; y < r.y1; ++y)
+        std::memcpy(pixel_address(canvas, r.x0, y), first, rowBytes);
+}
+
+CanvasRect intersection(const CanvasRect& a, const CanvasRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Takes r out of the canvas's unwritten boxes: the pixels of a box under r are written first
+// unless overwritten, and what is left of the box stays as up to four boxes around r.
+void cut_boxes(Canvas& canvas, const CanvasRect& r, bool overwritten) {
+    if (canvas.boxes == nullptr || canvas.boxes->empty()) return;
+    CanvasBoxes& boxes = *canvas.boxes;
+    for (size_t i = 0; i < boxes.size();) {
+        const CanvasBox box = boxes[i];
+        const CanvasRect& b = box.rect;
+        const CanvasRect under = intersection(b, r);
+        if (rect_is_empty(under)) {
+            ++i;
+            continue;
+        }
+        bool roomForPieces = true;
+        try {
+            boxes.reserve(boxes.size() + 3);
+        } catch (const std::bad_alloc&) {
+            roomForPieces = false;
+        }
+        // Without room for what is left, the whole box is written instead.
+        if (!roomForPieces)
+            write_solid(canvas, b, box.colour);
+        else if (!overwritten)
+            write_solid(canvas, under, box.colour);
+        boxes[i] = boxes.back();
+        boxes.pop_back();
+        if (!roomForPieces) continue;
+        // The pieces left lie outside r: later turns of the loop pass over them.
+        const CanvasRect left[4] = {{b.x0, b.y0, b.x1, under.y0},
+                                    {b.x0, under.y1, b.x1, b.y1},
+                                    {b.x0, under.y0, under.x0, under.y1},
+                                    {under.x1, under.y0, b.x1, under.y1}};
+        for (const CanvasRect& piece : left)
+            if (!rect_is_empty(piece)) boxes.push_back({piece, box.colour});
+    }
+}
+
 // Makes the canvas hold the target's pixels over r (clipped already) from now on. Each run of
-// r that it did not hold yet is copied in, rows with the same missing runs together, except
-// when overwritten: every pixel of r is about to be replaced whatever it holds.
+// r that it did not hold yet is copied in, rows with the same missing runs together, and the
+// boxes under r are written, except when overwritten: every pixel of r is about to be replaced
+// whatever it holds.
 void touch(Canvas& canvas, const CanvasRect& r, bool overwritten = false) {
     if (!canvas.readOnDemand || rect_is_empty(r)) return;
+    cut_boxes(canvas, r, overwritten);
     CanvasRows& rows = *canvas.held;
     // Reused from call to call: touching draws nothing new from the heap once they have grown.
     static std::vector<CanvasSpan> missing, group;
@@ -332,6 +386,12 @@ void release_canvas_pixels(Canvas& canvas) {
     canvas.ownPixels.reset();
 }
 
+void write_canvas_boxes(Canvas& canvas) {
+    if (canvas.boxes == nullptr) return;
+    for (const CanvasBox& box : *canvas.boxes) write_solid(canvas, box.rect, box.colour);
+    canvas.boxes->clear();
+}
+
 void touch_canvas(Canvas& canvas, int x, int y, int width, int height) {
     touch(canvas, {x, y, x + width, y + height});
 }
@@ -347,12 +407,14 @@ Canvas* screen_canvas() {
     if (width <= 0 || height <= 0) return nullptr;
     uint8_t* pixels = nullptr;
     CanvasRows* held = nullptr;
-    if (!lend_screen_canvas_memory(width, height, &pixels, &held)) return nullptr;
+    CanvasBoxes* boxes = nullptr;
+    if (!lend_screen_canvas_memory(width, height, &pixels, &held, &boxes)) return nullptr;
     Canvas* canvas =
         make_canvas(width, height, width * 4, SCREEN_CANVAS_FORMAT, commit_screen, false, pixels);
     if (canvas == nullptr) return nullptr;
     canvas->readOnDemand = true;
     canvas->held = held;
+    canvas->boxes = boxes;
     canvas->fillOnly = screen_holds_only_clear_colour(&canvas->fillColour);
     make_current(canvas);
     return canvas;
@@ -460,10 +522,22 @@ void fill_box(int x, int y, int width, int height, uint32_t color) {
     // Overwriting a box needs nothing of what was under it.
     const bool overwrites =
         (c.mode & (DRAW_ALPHA_ONLY | DRAW_XOR | DRAW_BLEND | DRAW_BLEND_2)) == 0;
-    touch(c,
-          {std::max(x1, 0), std::max(y1, 0), std::min(x2, c.width - 1) + 1,
-           std::min(y2, c.height - 1) + 1},
-          overwrites);
+    const CanvasRect box{std::max(x1, 0), std::max(y1, 0), std::min(x2, c.width - 1) + 1,
+                         std::min(y2, c.height - 1) + 1};
+    touch(c, box, overwrites);
+    if (overwrites && c.boxes != nullptr && !rect_is_empty(box)) {
+        // Recorded, not written: the write-back draws it as one colour.
+        const uint8_t bytes[4] = {static_cast<uint8_t>(c.front.r), static_cast<uint8_t>(c.front.g),
+                                  static_cast<uint8_t>(c.front.b), 255};
+        uint32_t colour;
+        std::memcpy(&colour, bytes, 4);
+        try {
+            c.boxes->push_back({box, colour});
+            return;
+        } catch (const std::bad_alloc&) {
+            // No room to record it: its pixels are written below.
+        }
+    }
     for (int row = std::max(y1, 0); row <= std::min(y2, c.height - 1); ++row)
         row_run(c, x1, x2, row, true);
 }

@@ -67,6 +67,16 @@ struct CanvasSpan {
 // room between them: copied in when drawing first reached them, and drawn on since.
 using CanvasRows = std::vector<std::vector<CanvasSpan>>;
 
+// A solid box a screen canvas holds without its pixels: every pixel of rect has the four bytes
+// of colour (R, G, B, 255 as they lie in memory). The boxes of a canvas never overlap, and
+// their pixels count among the runs it holds; drawing that reaches a box writes the pixels it
+// reaches first and leaves the rest of the box as smaller boxes.
+struct CanvasBox {
+    CanvasRect rect;
+    uint32_t colour;
+};
+using CanvasBoxes = std::vector<CanvasBox>;
+
 struct Canvas {
     uint8_t* pixels;  // pitch x height bytes; null once the canvas is written back
     std::unique_ptr<uint8_t[]> ownPixels;  // what pixels points at, unless the target lends it
@@ -94,6 +104,7 @@ struct Canvas {
     bool fillOnly;
     uint32_t fillColour;
     CanvasRows* held;
+    CanvasBoxes* boxes;  // lent with held: its boxes of one colour whose pixels are not written
 };
 
 // Prepares the empty current-canvas slot.
@@ -104,11 +115,12 @@ void init_drawing();
 // The screen canvas copies each run of the screen's pixels when drawing first reaches it (not
 // at all where a box overwrites it; where the screen holds only its clear colour, it fills the
 // run with that colour instead of reading it) and writes back only the runs it holds
-// (screen_write_back.h). Its pixels and runs are the write-back's, kept from one canvas to
-// the next.
-// The pixels it leaves on the screen are exactly those of reading and writing the whole
-// screen. Nothing else may draw on the screen while a screen canvas is current. Screen
-// canvases have SCREEN_CANVAS_FORMAT; sprite canvases CANVAS_RGB | CANVAS_BOTTOM_UP, rows
+// (screen_write_back.h). A plain filled box only records its rectangle and colour (boxes);
+// its pixels are written when later drawing or reading reaches them, and the write-back draws
+// what is left of it as one quad of its colour. Its pixels and runs are the write-back's, kept from
+// one canvas to the next. The pixels it leaves on the screen are exactly those of reading and
+// writing the whole screen. Nothing else may draw on the screen while a screen canvas is current.
+// Screen canvases have SCREEN_CANVAS_FORMAT; sprite canvases CANVAS_RGB | CANVAS_BOTTOM_UP, rows
 // padded to a multiple of 4 bytes.
 Canvas* screen_canvas();
 Canvas* sprite_canvas(ObjectId sprite);
@@ -143,6 +155,9 @@ int canvas_format();
 // For the commit functions: the canvas lets go of its pixels (freeing them when they are its
 // own); begin_drawing refuses it from then on.
 void release_canvas_pixels(Canvas& canvas);
+
+// Writes the pixels of all the canvas's unwritten boxes, which it then no longer has.
+void write_canvas_boxes(Canvas& canvas);
 
 // For drawing code that writes through pixel_address: the rectangle (clipped to the canvas by
 // the caller) is about to be drawn on, so its pixels must hold the target's.

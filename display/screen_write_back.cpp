@@ -44,6 +44,7 @@ struct WriteBackContext {
     std::unique_ptr<uint8_t[]> pixels;
     int width = 0, height = 0;
     CanvasRows held;
+    CanvasBoxes boxes;
     // A canvas has them now; the screen closed meanwhile: they go when it is written back.
     bool lent = false, freeOnReturn = false;
     // The rectangles of a commit, where each lies in the texture and the colours of the solid
@@ -53,6 +54,10 @@ struct WriteBackContext {
     std::vector<uint32_t> colours;
     std::vector<uint32_t> staging;  // the texels of a commit, as they go into the texture
     std::vector<size_t> open, stillOpen;
+    // Of the scan of a commit's rows: the boxes by their top row, those across the row, their
+    // spans in it, and the runs of this row and the one above outside them.
+    std::vector<CanvasRect> boxesDown, across;
+    std::vector<CanvasSpan> cuts, runsHere, runsAbove;
 };
 WriteBackContext writeBack;
 
@@ -179,11 +184,11 @@ void row_pieces(const Canvas& canvas, int y, const CanvasSpan& s, bool skyKnown,
     if (pending >= 0) pieces.push_back({{pending, y, s.x1, y + 1}, false, 0});
 }
 
-// Whether canvas row y (top-left origin, y > 0) holds the same runs as the row above, with the
-// same bytes in them: then it cuts into the same pieces.
-bool same_as_row_above(const Canvas& canvas, const CanvasRows& rows, int y) {
-    const std::vector<CanvasSpan>& runs = rows[static_cast<size_t>(y)];
-    if (runs != rows[static_cast<size_t>(y) - 1]) return false;
+// Whether canvas row y (top-left origin, y > 0), with the runs given, holds the same runs as
+// the row above (runsAbove), with the same bytes in them: then it cuts into the same pieces.
+bool same_as_row_above(const Canvas& canvas, const std::vector<CanvasSpan>& runs,
+                       const std::vector<CanvasSpan>& runsAbove, int y) {
+    if (runs != runsAbove) return false;
     // Rows lie bottom first: the row above is the next one in memory.
     const uint8_t* row =
         canvas.pixels + static_cast<ptrdiff_t>(canvas.height - 1 - y) * canvas.pitch;
@@ -196,9 +201,29 @@ bool same_as_row_above(const Canvas& canvas, const CanvasRows& rows, int y) {
     return true;
 }
 
-// The runs the canvas holds as blocks: each row's runs cut into pieces, and a piece goes on
-// from the row above when that row has the same piece (the same place, kind and colour), else
-// it starts a block. Blocks come top first, left to right.
+// The parts of the runs outside the cuts (both sorted, apart), into out.
+void runs_outside(const std::vector<CanvasSpan>& runs, const std::vector<CanvasSpan>& cuts,
+                  std::vector<CanvasSpan>& out) {
+    out.clear();
+    size_t c = 0;
+    for (const CanvasSpan& s : runs) {
+        while (c < cuts.size() && cuts[c].x1 <= s.x0) ++c;
+        int x = s.x0;
+        for (size_t k = c; x < s.x1; ++k) {
+            if (k == cuts.size() || cuts[k].x0 >= s.x1) {
+                out.push_back({x, s.x1});
+                break;
+            }
+            if (cuts[k].x0 > x) out.push_back({x, cuts[k].x0});
+            x = std::max(x, cuts[k].x1);
+        }
+    }
+}
+
+// The runs the canvas holds as blocks. Its unwritten boxes are solid blocks as they are (none
+// of the sky's colour where the frame shows it already). Outside them, each row's runs cut
+// into pieces, and a piece goes on from the row above when that row has the same piece (the
+// same place, kind and colour), else it starts a block: those come top first, left to right.
 void find_blocks(const Canvas& canvas, std::vector<Block>& blocks) {
     const CanvasRows& rows = *canvas.held;
     std::vector<size_t>& open = writeBack.open;
@@ -211,23 +236,58 @@ void find_blocks(const Canvas& canvas, std::vector<Block>& blocks) {
     const uint32_t sky = pixel_word(skyBytes);
     blocks.clear();
     open.clear();
+    std::vector<CanvasRect>& boxesDown = writeBack.boxesDown;
+    std::vector<CanvasRect>& across = writeBack.across;
+    std::vector<CanvasSpan>& cuts = writeBack.cuts;
+    std::vector<CanvasSpan>& here = writeBack.runsHere;
+    std::vector<CanvasSpan>& above = writeBack.runsAbove;
+    boxesDown.clear();
+    across.clear();
+    cuts.clear();
+    above.clear();
+    if (canvas.boxes != nullptr) {
+        for (const CanvasBox& box : *canvas.boxes) {
+            if (!skyKnown || box.colour != sky) blocks.push_back({box.rect, true, box.colour});
+            boxesDown.push_back(box.rect);
+        }
+    }
+    std::sort(boxesDown.begin(), boxesDown.end(),
+              [](const CanvasRect& a, const CanvasRect& b) { return a.y0 < b.y0; });
+    size_t nextBox = 0;
     for (size_t y = 0; y < rows.size(); ++y) {
         const int row = static_cast<int>(y);
-        if (y > 0 && same_as_row_above(canvas, rows, row)) {
+        // The boxes across this row, and their spans in it.
+        const size_t acrossBefore = across.size();
+        std::erase_if(across, [row](const CanvasRect& r) { return r.y1 <= row; });
+        bool changed = across.size() != acrossBefore;
+        for (; nextBox < boxesDown.size() && boxesDown[nextBox].y0 <= row; ++nextBox) {
+            across.push_back(boxesDown[nextBox]);
+            changed = true;
+        }
+        if (changed) {
+            cuts.clear();
+            for (const CanvasRect& r : across) cuts.push_back({r.x0, r.x1});
+            std::sort(cuts.begin(), cuts.end(),
+                      [](const CanvasSpan& a, const CanvasSpan& b) { return a.x0 < b.x0; });
+        }
+        runs_outside(rows[y], cuts, here);
+        if (y > 0 && same_as_row_above(canvas, here, above, row)) {
             // The same pieces as the row above: each goes on with its block.
             for (const size_t b : open) blocks[b].rect.y1 = row + 1;
+            here.swap(above);
             continue;
         }
+        here.swap(above);
         pieces.clear();
-        for (const CanvasSpan& s : rows[y]) row_pieces(canvas, row, s, skyKnown, sky, pieces);
+        for (const CanvasSpan& s : above) row_pieces(canvas, row, s, skyKnown, sky, pieces);
         stillOpen.clear();
         size_t i = 0;
         for (const Block& p : pieces) {
             while (i < open.size() && blocks[open[i]].rect.x0 < p.rect.x0) ++i;
-            Block* above = i < open.size() ? &blocks[open[i]] : nullptr;
-            if (above != nullptr && above->rect.x0 == p.rect.x0 && above->rect.x1 == p.rect.x1 &&
-                above->solid == p.solid && above->colour == p.colour) {
-                above->rect.y1 = row + 1;
+            Block* upper = i < open.size() ? &blocks[open[i]] : nullptr;
+            if (upper != nullptr && upper->rect.x0 == p.rect.x0 && upper->rect.x1 == p.rect.x1 &&
+                upper->solid == p.solid && upper->colour == p.colour) {
+                upper->rect.y1 = row + 1;
                 stillOpen.push_back(open[i++]);
             } else {
                 blocks.push_back(p);
@@ -282,7 +342,8 @@ void pack(std::vector<Block>& blocks, int width, std::vector<Place>& places,
 
 }  // namespace
 
-bool lend_screen_canvas_memory(int width, int height, uint8_t** pixels, CanvasRows** held) {
+bool lend_screen_canvas_memory(int width, int height, uint8_t** pixels, CanvasRows** held,
+                               CanvasBoxes** boxes) {
     WriteBackContext& w = writeBack;
     if (width <= 0 || height <= 0) return false;
     if (!w.pixels || w.width != width || w.height != height) {
@@ -303,8 +364,10 @@ bool lend_screen_canvas_memory(int width, int height, uint8_t** pixels, CanvasRo
     } else {
         for (std::vector<CanvasSpan>& row : w.held) row.clear();
     }
+    w.boxes.clear();
     *pixels = w.pixels.get();
     *held = &w.held;
+    *boxes = &w.boxes;
     w.lent = true;
     w.freeOnReturn = false;
     return true;
@@ -317,10 +380,12 @@ namespace {
 void take_back(Canvas& canvas) {
     release_canvas_pixels(canvas);
     canvas.held = nullptr;
+    canvas.boxes = nullptr;
     WriteBackContext& w = writeBack;
     if (w.freeOnReturn) {
         w.pixels.reset();
         w.held = CanvasRows{};
+        w.boxes = CanvasBoxes{};
         w.width = w.height = 0;
     }
     w.lent = w.freeOnReturn = false;
@@ -336,6 +401,10 @@ void commit_screen(Canvas& canvas, bool keep) {
     blocks.clear();
     CanvasRect used{};
     if (keep && canvas.held != nullptr) {
+        // Each box's colour takes a texel of the colours' row, at most one row of the texture:
+        // past that many boxes, their pixels are written and scanned like the rest.
+        if (canvas.boxes != nullptr && canvas.boxes->size() > static_cast<size_t>(canvas.width))
+            write_canvas_boxes(canvas);
         try {
             find_blocks(canvas, blocks);
             pack(blocks, canvas.width, places, colours, &used);

@@ -8,15 +8,17 @@
 #include "display/canvas.h"
 
 // For the screen canvas: its pixels (width x height of R, G, B and a fourth byte, rows bottom
-// first) and the runs it holds, all empty, lent until it is written back. They are kept from
-// one canvas to the next while the screen keeps its size. False when memory runs out.
-bool lend_screen_canvas_memory(int width, int height, uint8_t** pixels, CanvasRows** held);
+// first), the runs it holds and its unwritten boxes, all empty, lent until it is written back. They
+// are kept from one canvas to the next while the screen keeps its size. False when memory runs out.
+bool lend_screen_canvas_memory(int width, int height, uint8_t** pixels, CanvasRows** held,
+                               CanvasBoxes** boxes);
 
 // The screen canvas that copies only what its drawing reaches: writes back only the runs it
 // holds, as rectangles of rows with the same pieces, each one quad of the pass's texture: a
 // stretch of eight or more pixels of one colour is a piece drawn from a single texel of that
 // colour, what lies between such stretches a piece of pixels packed into the texture, all of
-// them put in with one upload. The sky between what was drawn is neither uploaded nor drawn,
+// them put in with one upload. The canvas's unwritten boxes are solid pieces as they are,
+// never scanned. The sky between what was drawn is neither uploaded nor drawn,
 // nor are stretches of the sky's colour where the canvas started from a screen holding only
 // its clear colour. With
 // keep false, or without an open screen, nothing is drawn. The canvas lets go of the pixels.

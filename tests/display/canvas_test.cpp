@@ -355,6 +355,65 @@ TEST_F(ScreenCanvas, EveryWayOfDrawingGivesTheFrameOfTheFullRoundTrip) {
              for (int i = 0; i < 700; ++i)
                  fill_box(i % 80 * 8, i / 80 * 3, 8, 2, static_cast<uint32_t>(0x100000 + i * 5));
          }},
+        {"boxes over boxes",
+         [] {
+             // Plain boxes over each other, then boxes that need what lies under them.
+             fill_box(40, 40, 300, 200, 0xFF);
+             fill_box(100, 80, 50, 50, 0xFF00);
+             fill_box(20, 100, 400, 10, 0xFFFF);
+             fill_box(120, 90, 10, 10, 0xFF);
+             set_draw_mode(DRAW_XOR);
+             fill_box(200, 150, 200, 40, 0x808080);
+             set_draw_mode(DRAW_BLEND);
+             fill_box(30, 200, 100, 60, 0x80FF00FF);
+             set_draw_mode(DRAW_OUTLINE);
+             fill_box(90, 70, 30, 30, 0xFFFFFF);
+         }},
+        {"boxes partly off the canvas",
+         [] {
+             fill_box(600, -10, 100, 30, 0xFF00FF);
+             fill_box(-50, 470, 60, 60, 0x00FFFF);
+             fill_box(630, 200, -700, 5, 0xFFFF00);
+             fill_box(-10, -10, 700, 500, 0x123456);
+             fill_box(700, 10, 20, 20, 0xFF);
+         }},
+        {"text on boxes",
+         [] {
+             fill_box(190, 230, 200, 40, 0xFF);
+             draw_text(200, 240, "Record: 9.9 ABU", 0x00FFFF);
+             fill_box(390, 5, 200, 40, 0xFF00);
+             set_draw_mode(DRAW_TEXT_OVER);
+             draw_text(400, 17, "Survived 12.5 ABU", 0xFFFFFF);
+         }},
+        {"lines over boxes",
+         [] {
+             fill_box(100, 100, 300, 200, 0xFF0000);
+             draw_line(50, 90, 450, 310, 0xFFFFFF);
+             draw_line(200, 50, 200, 400, 0);
+             draw_line(80, 150, 420, 150, 0xFF);
+             set_pixel(300, 280, 0xFF00);
+         }},
+        {"boxes of the sky's colour",
+         [] {
+             fill_box(10, 10, 200, 100, 0x405060);
+             fill_box(50, 50, 5, 5, 0xFF);
+             fill_box(300, 300, 4, 30, 0x405060);
+             fill_box(250, 250, 100, 100, 0xFF00);
+             fill_box(280, 280, 20, 20, 0x405060);
+         }},
+        {"pixels read from boxes",
+         [] {
+             fill_box(10, 10, 100, 50, 0x10A0F0);
+             fill_box(60, 30, 100, 50, 0xF0A010);
+             for (int i = 0; i < 40; ++i) set_pixel(300 + i, 400, get_pixel(10 + 4 * i, 35));
+         }},
+        {"the whole buffer over boxes",
+         [] {
+             fill_box(0, 0, 640, 10, 0xFF);
+             fill_box(100, 300, 100, 100, 0xFF00);
+             uint8_t* p = canvas_pixels();
+             for (int i = 0; i < 640 * 4 * 20; i += 7) p[i] = static_cast<uint8_t>(i);
+         }},
         {"nothing", [] {}},
     };
     for (const bool plainSky : {false, true}) {
@@ -407,6 +466,55 @@ TEST_F(ScreenCanvas, HoldsOnlyTheRunsItsDrawingReaches) {
     EXPECT_EQ(gltest::screen_pixel(70, 112), 0xFF0000u);
     EXPECT_EQ(gltest::screen_pixel(599, 5), 0x405060u);
     EXPECT_EQ(gltest::screen_pixel(600, 5), 0u);
+}
+
+// A plain box is only recorded; whatever reads or draws over it finds its colour there, and
+// what is left of it stays a box.
+TEST_F(ScreenCanvas, BoxesAreRecordedAndWrittenWhereReached) {
+    init_fonts();
+    const int font = load_font(0, "Arial", 14);
+    ASSERT_NE(font, 0);
+    clear_screen(0x405060);
+    Canvas* canvas = screen_canvas();
+    ASSERT_EQ(begin_drawing(canvas), 1);
+    set_canvas_font(font);
+    fill_box(-20, 10, 120, 40, 0x3060FF);
+    ASSERT_EQ(canvas->boxes->size(), 1u);
+    const CanvasBox box = (*canvas->boxes)[0];
+    EXPECT_EQ(box.rect.x0, 0);
+    EXPECT_EQ(box.rect.x1, 100);
+    EXPECT_EQ(box.rect.y0, 10);
+    EXPECT_EQ(box.rect.y1, 50);
+    // Read back inside it, on its edges and just outside.
+    EXPECT_EQ(get_pixel(50, 30), 0x3060FFu);
+    EXPECT_EQ(get_pixel(0, 10), 0x3060FFu);
+    EXPECT_EQ(get_pixel(99, 49), 0x3060FFu);
+    EXPECT_EQ(get_pixel(100, 49), 0x405060u);
+    EXPECT_EQ(get_pixel(50, 50), 0x405060u);
+    // The pixels read are written; the rest of the box is left as boxes around them.
+    int area = 0;
+    for (const CanvasBox& b : *canvas->boxes) {
+        EXPECT_EQ(b.colour & 0xFFFFFFu, 0x3060FFu);
+        area += (b.rect.x1 - b.rect.x0) * (b.rect.y1 - b.rect.y0);
+    }
+    EXPECT_EQ(area, 100 * 40 - 3);
+    // A blended box reads the box's colour under it.
+    set_draw_mode(DRAW_BLEND);
+    fill_box(20, 20, 10, 10, 0x80000000);
+    EXPECT_EQ(get_pixel(25, 25), 0x172F7Fu);
+    set_draw_mode(0);
+    draw_text(10, 12, "Record", 0xFFFFFF);
+    // A box over boxes replaces them where it lies.
+    fill_box(0, 0, 640, 480, 0xFF);
+    EXPECT_EQ(canvas->boxes->size(), 1u);
+    EXPECT_EQ(get_pixel(25, 25), 0xFFu);
+    const uint8_t* p = canvas_pixels();
+    EXPECT_TRUE(canvas->boxes->empty());
+    EXPECT_EQ(p[0], 0xFF);
+    EXPECT_EQ(p[1], 0);
+    end_drawing();
+    EXPECT_EQ(gltest::screen_pixel(25, 25), 0xFFu);
+    EXPECT_EQ(gltest::screen_pixel(639, 479), 0xFFu);
 }
 
 // The canvas's pixels are kept from frame to frame, but what one frame drew never shows in
