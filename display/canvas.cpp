@@ -88,6 +88,8 @@ CanvasRect intersection(const CanvasRect& a, const CanvasRect& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
+constexpr size_t MAX_BOXES = 256;
+
 // Takes r out of the canvas's unwritten boxes: the pixels of a box under r are written first
 // unless overwritten, and what is left of the box stays as up to four boxes around r.
 void cut_boxes(Canvas& canvas, const CanvasRect& r, bool overwritten) {
@@ -123,6 +125,9 @@ void cut_boxes(Canvas& canvas, const CanvasRect& r, bool overwritten) {
         for (const CanvasRect& piece : left)
             if (!rect_is_empty(piece)) boxes.push_back({piece, box.colour});
     }
+    // Many small drawings over boxes cut them into ever more pieces, each of which every touch
+    // goes through: past a few hundred, they are cheaper written.
+    if (boxes.size() > MAX_BOXES) write_canvas_boxes(canvas);
 }
 
 // Makes the canvas hold the target's pixels over r (clipped already) from now on. Each run of

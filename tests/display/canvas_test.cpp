@@ -407,6 +407,13 @@ TEST_F(ScreenCanvas, EveryWayOfDrawingGivesTheFrameOfTheFullRoundTrip) {
              fill_box(60, 30, 100, 50, 0xF0A010);
              for (int i = 0; i < 40; ++i) set_pixel(300 + i, 400, get_pixel(10 + 4 * i, 35));
          }},
+        {"boxes cut into hundreds of pieces",
+         [] {
+             fill_box(0, 0, 640, 200, 0xFF00);
+             fill_box(0, 200, 640, 200, 0xFF0000);
+             for (int i = 0; i < 600; ++i) set_pixel(i * 37 % 640, i * 23 % 400, 0xFFFFFF);
+             fill_box(100, 100, 300, 50, 0xFF);
+         }},
         {"the whole buffer over boxes",
          [] {
              fill_box(0, 0, 640, 10, 0xFF);
