@@ -78,6 +78,7 @@ var skyfloaterPage = (function () {
       // of every frame while Module.frameTimes is a list.
       var now = performance.now();
       if (Module['frameTimes']) Module['frameTimes'].push(now);
+      call('frameShown', []);
       if (framesShown === 1) {
         Module['firstFrameAt'] = now;
         if (performance.mark) performance.mark('skyfloater:first-frame');

@@ -107,7 +107,19 @@
     return;
   }
 
-  // Sound starts with the first key or click (emscripten resumes SDL's audio then).
+  // Sound starts with the first key or click (emscripten resumes SDL's audio then). A key
+  // that does not count as the player's (Escape) leaves that resume waiting for a later one,
+  // and when the game ends meanwhile its sound is closed and the waiting resume fails: nobody
+  // waits for it, so its failure is taken here rather than reported on the console.
+  var Sound = window.AudioContext || window.webkitAudioContext;
+  if (Sound && Sound.prototype.resume) {
+    var resume = Sound.prototype.resume;
+    Sound.prototype.resume = function () {
+      var resumed = resume.apply(this, arguments);
+      if (resumed && resumed.catch) resumed.catch(function () {});
+      return resumed;
+    };
+  }
   function audioRunning() {
     var sdl = Module['SDL2'];
     return !!(sdl && sdl.audioContext && sdl.audioContext.state === 'running');
@@ -152,6 +164,40 @@
     restart();
   }
 
+  // Full screen (Shift+F, which the game takes at the release of F). The browser switches
+  // only within the event of the player's key, and the game reads its keys at its next frame,
+  // which on a busy machine can come after the browser has stopped counting the key as the
+  // player's: so the page switches at the release of F itself, and the game's own call in its
+  // next pass finds the switch made. A call while the browser is still switching is made
+  // once that switch is over, so quick presses never cross a switch under way.
+  var switchedAtKey = false;
+  var switching = false;
+  var switchAgain = false;
+  function switchFullScreen() {
+    if (switching) {
+      switchAgain = !switchAgain;
+      return;
+    }
+    var request = document.fullscreenElement
+      ? document.exitFullscreen()
+      : document.getElementById('stage').requestFullscreen();
+    if (!request || !request.then) return;
+    switching = true;
+    var settled = function () {
+      switching = false;
+      if (switchAgain) {
+        switchAgain = false;
+        switchFullScreen();
+      }
+    };
+    request.then(settled, settled);
+  }
+  window.addEventListener('keyup', function (event) {
+    if (ended || event.code !== 'KeyF' || !event.shiftKey) return;
+    switchedAtKey = true;
+    switchFullScreen();
+  }, true);
+
   var page = {
     firstFrame: function () {
       loading.hidden = true;
@@ -181,10 +227,17 @@
       showNotice('Skyfloater stopped', 'The game stopped because of an error: ' + what);
     },
     toggleFullScreen: function () {
-      var request = document.fullscreenElement
-        ? document.exitFullscreen()
-        : document.getElementById('stage').requestFullscreen();
-      if (request && request.catch) request.catch(function () {});
+      // Shift+F was switched at its own key event; anything else switches now.
+      if (switchedAtKey) {
+        switchedAtKey = false;
+        return;
+      }
+      switchFullScreen();
+    },
+    frameShown: function () {
+      // The game's pass after the key has seen it: a switch made at the key that the game
+      // did not take up is not kept for a later call.
+      switchedAtKey = false;
     },
     pickColour: function (rgb) {
       if (chosenColour >= 0) {

@@ -376,9 +376,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.console_errors(), [])
 
     def test_escape_ends_the_run_then_a_key_starts_again_and_the_record_stays(self):
+        # Escape is the visit's first key: the browser does not count it as the player's, so
+        # the sound it would start is still waiting when the game ends and closes it.
         self.open_game()
         b = self.browser
-        self.start_play()
         b.key(*ESCAPE)
         b.wait_for("!document.getElementById('notice').hidden", what="the still screen")
         b.key(*ESCAPE, down=False)
