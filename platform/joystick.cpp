@@ -1,6 +1,9 @@
 #include "platform/joystick.h"
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +68,48 @@ int32_t hat_value(Uint8 hat) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A name as SDL makes one of a browser pad's id: no spaces at the ends, none doubled, and any
+// case.
+std::string plain_name(std::string_view name) {
+    std::string plain;
+    for (char c : name) {
+        if (c == ' ' && (plain.empty() || plain.back() == ' ')) continue;
+        plain += static_cast<char>(SDL_tolower(static_cast<unsigned char>(c)));
+    }
+    while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+    return plain;
+}
+
+// In the browser SDL gives every pad its "Standard Gamepad" layout, whatever layout the
+// browser reports. Only a pad the browser reports in the standard layout is read as a game
+// pad; any other is a plain joystick, as an unmapped pad is on the desktop. SDL names the
+// pad after the browser's id (shortening a maker's name at the front now and then), so the
+// browser's pads are told apart by that; a pad found under no id keeps SDL's layout.
+bool browser_pad_is_standard(int index) {
+    const char* sdlName = SDL_JoystickNameForIndex(index);
+    if (!sdlName || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return true;
+    const std::string name = plain_name(sdlName);
+    bool found = false;
+    const int pads = emscripten_get_num_gamepads();
+    for (int i = 0; i < pads; ++i) {
+        EmscriptenGamepadEvent pad{};
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
+            continue;
+        const std::string id = plain_name(pad.id);
+        if (id.size() < name.size() || id.compare(id.size() - name.size(), name.size(), name) != 0)
+            continue;
+        if (std::string_view(pad.mapping) == "standard") return true;
+        found = true;
+    }
+    return !found;
+}
+#else
+bool browser_pad_is_standard(int) {
+    return true;
+}
+#endif
+
 }  // namespace
 
 bool hid_device_list(std::vector<HidDeviceEntry>& devices) {
@@ -77,7 +122,7 @@ bool hid_device_list(std::vector<HidDeviceEntry>& devices) {
     for (int i = 0; i < count; ++i) {
         HidDeviceEntry entry{0, HID_PAGE_GENERIC_DESKTOP, HID_USAGE_JOYSTICK, false};
         listed.push_back(SDL_JoystickGetDeviceInstanceID(i));
-        if (SDL_IsGameController(i)) {
+        if (SDL_IsGameController(i) && browser_pad_is_standard(i)) {
             entry.usage = HID_USAGE_GAMEPAD;
             if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {
                 entry.mapped = true;

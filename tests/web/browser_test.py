@@ -69,6 +69,7 @@ GAME_PAD = """(() => {
         mapping: 'standard', timestamp: performance.now(), axes: [0, 0, 0, 0],
         buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
     };
+    Object.assign(pad, PAD_LAYOUT);
     Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: () => pads});
     const changed = () => { pad.timestamp = performance.now() + Math.random(); };
     window.testPad = {
@@ -89,6 +90,13 @@ GAME_PAD = """(() => {
     };
 })();"""
 PAD_A, PAD_DPAD_LEFT = 0, 14
+# The same pad as the browser gives one it knows no layout of (mapping ""): its axes and
+# buttons in the order the device has them, here the stick on axes 0 and 1 and 16 buttons.
+# Its button 14 is no D-pad.
+STANDARD_PAD = GAME_PAD.replace("PAD_LAYOUT", "{}")
+PLAIN_STICK = GAME_PAD.replace(
+    "PAD_LAYOUT", "{id: '  Skyfloater  test stick ', mapping: '', axes: [0, 0, 0, 0, 0, 0], "
+    "buttons: Array.from({length: 16}, () => ({pressed: false, touched: false, value: 0}))}")
 
 
 class PageTest(unittest.TestCase):
@@ -316,7 +324,7 @@ class PageTest(unittest.TestCase):
     def test_a_pad_plugged_in_during_play_fires_and_steers(self):
         # The browser's Gamepad API as SDL reads it, with a pad in the "standard" layout
         # announced once play has begun: A fires, the stick and the D-pad steer.
-        self.add_script(GAME_PAD)
+        self.add_script(STANDARD_PAD)
         self.open_game()
         b = self.browser
         self.balloon = self.start_play()
@@ -329,6 +337,41 @@ class PageTest(unittest.TestCase):
             lambda down: b.evaluate("testPad.button(%d, %s)" % (PAD_DPAD_LEFT,
                                                                "true" if down else "false")),
             "the pad's stick and D-pad")
+        self.assertEqual(self.console_errors(), [])
+
+    def test_a_pad_in_no_standard_layout_is_a_plain_joystick(self):
+        # Its first button fires and its stick steers, as an unmapped pad's do on the desktop;
+        # what would be the D-pad's left in the standard layout is only a button here and
+        # steers nothing (a try the balloon was pushed in is made again, three in all).
+        self.add_script(PLAIN_STICK)
+        self.open_game()
+        b = self.browser
+        self.balloon = self.start_play()
+        self.toggle_immortality()
+        b.evaluate("testPad.connect()")
+        self.expect_shots(self.balloon, lambda: b.evaluate("testPad.button(0, true)"),
+                          lambda: b.evaluate("testPad.button(0, false)"), "the stick's button 0")
+        self.expect_steering(lambda down: b.evaluate("testPad.axis(0, %d)" % (1 if down else 0)),
+                             lambda down: b.evaluate("testPad.axis(0, %d)" % (-1 if down else 0)),
+                             "the stick")
+        # Steered right (away from where it rests in play), the balloon is left to drift while
+        # the button is held, as long as the D-pad would take to bring it back left.
+        moved = []
+        for _ in range(3):
+            b.evaluate("testPad.axis(0, 1)")
+            b.wait_frames(40)
+            b.evaluate("testPad.axis(0, 0)")
+            start = pictures.centre_of_colour(self.picture(), self.balloon)
+            b.evaluate("testPad.button(%d, true)" % PAD_DPAD_LEFT)
+            b.wait_frames(60)
+            b.evaluate("testPad.button(%d, false)" % PAD_DPAD_LEFT)
+            after = pictures.centre_of_colour(self.picture(), self.balloon)
+            self.assertTrue(start and after, "no balloon in the picture after %s" % moved)
+            moved.append(after[0] - start[0])
+            if moved[-1] > -20:
+                break
+        self.assertGreater(moved[-1], -20, "button %d steered the balloon left: %s"
+                           % (PAD_DPAD_LEFT, moved))
         self.assertEqual(self.console_errors(), [])
 
     def test_shift_f_switches_the_page_to_full_screen_and_back_while_the_run_goes_on(self):
