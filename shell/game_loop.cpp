@@ -124,6 +124,14 @@ void run_steady_frame(StepSchedule& schedule, int64_t nowUs) {
 
     // The devices' view is taken only by a frame that steps, so a key tapped during frames
     // without a step is still seen by the next step; the steps of one frame share it.
+    // The first frame of all takes one step before the schedule starts, as a classic frame
+    // does: until then the world has not placed the balloon, and the picture has its string
+    // but not the balloon.
+    if (!schedule.primed) {
+        refresh_input_devices();
+        run_world_step(read_frame_input());
+        handle_keys();
+    }
     const int due = steps_due(schedule, nowUs);
     if (due > 0) refresh_input_devices();
     for (int i = 0; i < due && game.quitRequested == 0 && !run_held(); ++i) {

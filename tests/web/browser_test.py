@@ -262,12 +262,20 @@ class PageTest(unittest.TestCase):
         with open(DESKTOP_INTRO, "rb") as f:
             desktop = pictures.decode_png(f.read())
         png = self.picture_png()
+        first = pictures.decode_png(png)
         largest, differing, compared = pictures.compare_fixed_parts(
-            pictures.decode_png(png), desktop, [INTRO_BALLOON, INTRO_STRING])
+            first, desktop, [INTRO_BALLOON, INTRO_STRING])
         if largest > 1 or compared < 200000:
             kept = self.keep(png, "intro")
             self.fail("the intro is not the desktop's: %d of %d pixels differ, by up to %d "
                       "(the picture is in %s)" % (differing, compared, largest, kept))
+        # The balloon, whatever its colour, floats at the top of its string as on the desktop:
+        # most of its box is the one colour of its skin.
+        skin = pictures.colour_at_most(first, INTRO_BALLOON,
+                                       skip={(255, 255, 255)} | pictures.flat_colours(first))
+        if pictures.pixels_of_colour(first, skin, INTRO_BALLOON) < 600:
+            self.fail("the first frame shows no balloon (the picture is in %s)"
+                      % self.keep(png, "intro"))
         self.assertEqual(b.frames(), 1, "the held game went on")
         # Let go, the game goes on from there.
         b.evaluate("window.holdAfterFrame = 0")
