@@ -390,8 +390,10 @@ class PageTest(unittest.TestCase):
                    "document.addEventListener('fullscreenerror', () => { window.refused += 1; })")
         start = b.frames()
         for full in (True, False):
+            # F held for one frame: the browser counts the key as the player's for a few
+            # seconds only, which a busy machine's slow frames could outlast.
             b.key(*SHIFT)
-            b.tap(*KEY_F)
+            b.tap(*KEY_F, frames=1)
             b.key(*SHIFT, down=False)
             try:
                 b.wait_for("!!document.fullscreenElement === %s" % ("true" if full else "false"),
