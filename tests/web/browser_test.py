@@ -385,9 +385,19 @@ class PageTest(unittest.TestCase):
     def test_shift_f_switches_the_page_to_full_screen_and_back_while_the_run_goes_on(self):
         self.open_game()
         b = self.browser
-        # A request the browser refuses is counted, for the failure's message.
-        b.evaluate("window.refused = 0; "
-                   "document.addEventListener('fullscreenerror', () => { window.refused += 1; })")
+        # A request the browser refuses is counted, for the failure's message; each request
+        # notes the event it was made in, as the browser grants one only within the player's
+        # key (and only for a few seconds after it, which a busy machine's frames can outlast).
+        b.evaluate("""(() => {
+            window.refused = 0;
+            document.addEventListener('fullscreenerror', () => { window.refused += 1; });
+            window.requestsMadeIn = [];
+            const request = Element.prototype.requestFullscreen;
+            Element.prototype.requestFullscreen = function () {
+                requestsMadeIn.push(window.event ? window.event.type : 'no event');
+                return request.apply(this, arguments);
+            };
+        })()""")
         start = b.frames()
         for full in (True, False):
             # F held for one frame: the browser counts the key as the player's for a few
@@ -403,6 +413,8 @@ class PageTest(unittest.TestCase):
                           % (e, b.evaluate("window.refused"), b.frames() - start))
             b.wait_frames(10)  # the game goes on: no new start, no end
             self.assertTrue(b.evaluate("document.getElementById('notice').hidden"))
+        self.assertEqual(b.evaluate("requestsMadeIn"), ["keyup"],
+                         "the page asked for full screen outside the player's key")
         self.assertGreater(b.frames(), start + 20, "the game started again")
         self.assertEqual(self.console_errors(), [])
 

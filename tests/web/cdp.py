@@ -78,6 +78,7 @@ class Browser:
         self.ws = websocket.create_connection(targets[0]["webSocketDebuggerUrl"], timeout=120)
         self.next_id = 0
         self.events = []
+        self.modifiers = 0
         for domain in ("Page", "Runtime", "Log"):
             self.send(domain + ".enable")
         # A 640 x 480 view: the page scales the game's 640 x 480 picture by exactly 1.
@@ -160,10 +161,18 @@ class Browser:
         data = self.send("Page.captureScreenshot", **params)["data"]
         return base64.b64decode(data)
 
+    # The DevTools protocol's bits for the modifier keys held, which a keyboard gives every key
+    # event (a page reads them as event.shiftKey and the like).
+    MODIFIERS = {"Alt": 1, "Control": 2, "Meta": 4, "Shift": 8}
+
     def key(self, code, key_code, down=True):
         kind = "rawKeyDown" if down else "keyUp"
+        bit = next((b for name, b in self.MODIFIERS.items() if code.startswith(name)), 0)
+        if bit:
+            self.modifiers = self.modifiers | bit if down else self.modifiers & ~bit
         self.send("Input.dispatchKeyEvent", type=kind, code=code, key=code,
-                  windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
+                  windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code,
+                  modifiers=self.modifiers)
 
     def tap(self, code, key_code, frames=3):
         """Presses the key for the given frames, then lets it go for as many."""
