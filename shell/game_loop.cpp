@@ -126,10 +126,12 @@ void run_steady_frame(StepSchedule& schedule, int64_t nowUs) {
     // without a step is still seen by the next step; the steps of one frame share it.
     // The first frame of all takes one step before the schedule starts, as a classic frame
     // does: until then the world has not placed the balloon, and the picture has its string
-    // but not the balloon.
+    // but not the balloon. Its clock is this frame's reading, as the steps' clocks are theirs.
     if (!schedule.primed) {
         refresh_input_devices();
-        run_world_step(read_frame_input());
+        FrameInput input = read_frame_input();
+        input.now = int32_t(uint32_t(uint64_t(nowUs / 1000)));
+        run_world_step(input);
         handle_keys();
     }
     const int due = steps_due(schedule, nowUs);

@@ -362,24 +362,26 @@ class PageTest(unittest.TestCase):
         self.expect_steering(lambda down: b.evaluate("testPad.axis(0, %d)" % (1 if down else 0)),
                              lambda down: b.evaluate("testPad.axis(0, %d)" % (-1 if down else 0)),
                              "the stick")
-        # Steered right (away from where it rests in play), the balloon is left to drift while
-        # the button is held, as long as the D-pad would take to bring it back left.
-        moved = []
-        for _ in range(3):
+        # Steered right (away from where it rests in play), the balloon floats back left by
+        # itself: with the button held it floats back no faster than with another (11) held.
+        def floats_back(button):
             b.evaluate("testPad.axis(0, 1)")
             b.wait_frames(40)
             b.evaluate("testPad.axis(0, 0)")
             start = pictures.centre_of_colour(self.picture(), self.balloon)
-            b.evaluate("testPad.button(%d, true)" % PAD_DPAD_LEFT)
+            b.evaluate("testPad.button(%d, %s)" % (button, "true"))
             b.wait_frames(60)
-            b.evaluate("testPad.button(%d, false)" % PAD_DPAD_LEFT)
+            b.evaluate("testPad.button(%d, %s)" % (button, "false"))
             after = pictures.centre_of_colour(self.picture(), self.balloon)
-            self.assertTrue(start and after, "no balloon in the picture after %s" % moved)
-            moved.append(after[0] - start[0])
-            if moved[-1] > -20:
+            self.assertTrue(start and after, "no balloon in the picture")
+            return after[0] - start[0]
+        moved = []
+        for _ in range(3):
+            moved.append((floats_back(11), floats_back(PAD_DPAD_LEFT)))
+            if moved[-1][1] > moved[-1][0] - 30:
                 break
-        self.assertGreater(moved[-1], -20, "button %d steered the balloon left: %s"
-                           % (PAD_DPAD_LEFT, moved))
+        self.assertGreater(moved[-1][1], moved[-1][0] - 30, "button %d steered the balloon left "
+                           "(moved with button 11, then with it: %s)" % (PAD_DPAD_LEFT, moved))
         self.assertEqual(self.console_errors(), [])
 
     def test_shift_f_switches_the_page_to_full_screen_and_back_while_the_run_goes_on(self):
