@@ -53,6 +53,29 @@ int64_t read_descriptor(int descriptor, void* buffer, size_t size) {
     }
 }
 
+size_t read_descriptor_fully(int descriptor, void* buffer, size_t size) {
+    char* bytes = static_cast<char*>(buffer);
+    size_t got = 0;
+    while (got < size) {
+        const int64_t n = read_descriptor(descriptor, bytes + got, size - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    return got;
+}
+
+bool write_descriptor_fully(int descriptor, const void* bytes, size_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t n = write(descriptor, next, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        next += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
 bool close_descriptor(int descriptor) {
     // Linux closes the descriptor even when close reports EINTR: it is never closed twice.
     return descriptor < 0 || close(descriptor) == 0;
@@ -62,16 +85,7 @@ bool write_new_file_synced(const std::string& path, std::string_view bytes) {
     const int fd =
         open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += size_t(n);
-    }
+    bool ok = write_descriptor_fully(fd, bytes.data(), bytes.size());
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;
     return ok;

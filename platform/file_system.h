@@ -46,6 +46,14 @@ FILE* open_regular_stream(const std::string& path);
 // the file, -1 on an error.
 int64_t read_descriptor(int descriptor, void* buffer, size_t size);
 
+// Reads until size bytes are in or the file ends, going on after interruptions and short
+// reads: how many bytes were read (fewer than size at the end of the file or on an error).
+size_t read_descriptor_fully(int descriptor, void* buffer, size_t size);
+
+// Writes all size bytes at the descriptor's position, going on after interruptions and short
+// writes; false on an error or a write that takes nothing. Safe in a child after fork.
+bool write_descriptor_fully(int descriptor, const void* bytes, size_t size);
+
 // Closes a descriptor; false when the system reports an error (for a file just written, a
 // write that did not reach it). Negative descriptors are ignored (true).
 bool close_descriptor(int descriptor);

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace {
 
 constexpr int HID_AXIS_USAGES = 9;  // 0x30 X .. 0x38 wheel
@@ -205,14 +207,7 @@ int hid_add_pad_mappings(const char* path, int limit, int* skipped) {
         fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MAX_MAPPING_FILE;
     if (readable) {
         text.resize(size_t(info.st_size));
-        size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        text.resize(got);
+        text.resize(read_descriptor_fully(fd, text.data(), text.size()));
     }
     close(fd);
     if (!readable) return -1;

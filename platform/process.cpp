@@ -10,35 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace {
-
-// Writes all of the bytes, retrying after interruptions.
-bool write_all(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Reads exactly size bytes unless the other end closes first.
-bool read_all(int fd, void* data, size_t size) {
-    char* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
+#include "platform/file_system.h"
 
 int current_process_id() {
     return int(getpid());
@@ -97,12 +69,12 @@ bool start_detached(const std::string& file, const std::vector<std::string>& arg
             _exit(1);
         }
         const int32_t id = final;
-        _exit(write_all(pipeFds[1], &id, sizeof id) ? 0 : 1);
+        _exit(write_descriptor_fully(pipeFds[1], &id, sizeof id) ? 0 : 1);
     }
 
     close(pipeFds[1]);
     int32_t id = -1;
-    if (!read_all(pipeFds[0], &id, sizeof id)) id = -1;
+    if (read_descriptor_fully(pipeFds[0], &id, sizeof id) != sizeof id) id = -1;
     close(pipeFds[0]);
     // The intermediate process is our child: it is waited for here, so it leaves no zombie.
     int status = 0;
